@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <functional>
+
+// The one place where failures reach the user. Every exception that escapes an
+// event handler, a menu command or a window's creation handler ends here: the
+// message is shown in a box captioned with the application title and the
+// program goes on.
+class ErrorBox {
+public:
+    using Presenter = std::function<void(const QString& caption, const QString& text)>;
+
+    // Shows `failure`, or nothing when it is the silent kind. Any mouse grab is
+    // released first.
+    static void report(std::exception_ptr failure);
+
+    // Runs `step` and reports its failure, if any.
+    template <typename Step>
+    static void guard(Step&& step)
+    {
+        try {
+            step();
+        } catch (...) {
+            report(std::current_exception());
+        }
+    }
+
+    // The message of a failure as its exception carries it.
+    static QString messageOf(std::exception_ptr failure);
+
+    // The text shown for `message`: a full stop is appended when the last
+    // character's code is above that of ".".
+    static QString textFor(const QString& message);
+
+    // Replaces how the box is shown (tests record instead of opening a modal
+    // box); returns the presenter it replaces.
+    static Presenter setPresenter(Presenter presenter);
+};

@@ -1,0 +1,28 @@
+#include "app/startup.h"
+
+#include "app/errorbox.h"
+#include "app/olvirtaapplication.h"
+#include "fabout/taboutbox.h"
+#include "main/tform1.h"
+
+#include <QMessageBox>
+
+int runOlvirta(OlvirtaApplication& app)
+{
+    app.setTitle(QStringLiteral("Olvirta"));
+
+    // The first window made is the main one: closing it ends the program.
+    TForm1 form1;
+    TAboutBox aboutBox;
+    ErrorBox::guard([&aboutBox] { aboutBox.FormCreate(&aboutBox); });
+    form1.setAboutBox(&aboutBox);
+
+    // The browsing controls read the start folder as the window is first shown.
+    form1.show();
+    return app.exec();
+}
+
+void reportStartupFailure(const QString& message)
+{
+    QMessageBox::critical(nullptr, QStringLiteral("Application Error"), message);
+}

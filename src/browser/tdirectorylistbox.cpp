@@ -1,0 +1,3 @@
+#include "browser/tdirectorylistbox.h"
+
+TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListView(parent) {}

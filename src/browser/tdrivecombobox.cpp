@@ -1,0 +1,3 @@
+#include "browser/tdrivecombobox.h"
+
+TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent) {}

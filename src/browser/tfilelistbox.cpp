@@ -1,0 +1,3 @@
+#include "browser/tfilelistbox.h"
+
+TFileListBox::TFileListBox(QWidget* parent) : QListView(parent) {}

@@ -1,0 +1,3 @@
+#include "glyph/timage.h"
+
+TImage::TImage(QWidget* parent) : QWidget(parent) {}

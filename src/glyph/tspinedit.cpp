@@ -1,0 +1,3 @@
+#include "glyph/tspinedit.h"
+
+TSpinEdit::TSpinEdit(QWidget* parent) : QWidget(parent) {}

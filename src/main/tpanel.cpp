@@ -1,0 +1,16 @@
+#include "main/tpanel.h"
+
+#include "platform/frames.h"
+#include "platform/systemcolours.h"
+
+#include <QPainter>
+
+TPanel::TPanel(QWidget* parent) : QWidget(parent) {}
+
+void TPanel::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    QRect inside = drawBevel(painter, rect(), BevelCut::Raised, palette());
+    inside = drawBevel(painter, inside, BevelCut::Lowered, palette());
+    painter.fillRect(inside, clBtnFace(palette()));
+}

@@ -1,0 +1,11 @@
+#include "platform/deferredfailure.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+void raiseLater(std::exception_ptr failure)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [failure] { std::rethrow_exception(failure); },
+        Qt::QueuedConnection);
+}

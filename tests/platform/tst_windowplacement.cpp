@@ -1,0 +1,63 @@
+#include "platform/formscaling.h"
+#include "platform/windowplacement.h"
+
+#include <QTest>
+
+class TestWindowPlacement : public QObject {
+    Q_OBJECT
+private slots:
+    void centredOrigin_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QPoint>("origin");
+        QTest::newRow("800x600") << QSize(800, 600) << QSize(591, 308) << QPoint(104, 146);
+        QTest::newRow("1024x768") << QSize(1024, 768) << QSize(591, 308) << QPoint(216, 230);
+        QTest::newRow("odd remainder truncates") << QSize(801, 601) << QSize(590, 308)
+                                                 << QPoint(105, 146);
+        QTest::newRow("narrower than the window") << QSize(590, 600) << QSize(591, 308)
+                                                  << QPoint(0, 146);
+        QTest::newRow("lower than the window") << QSize(800, 300) << QSize(591, 308)
+                                               << QPoint(104, 0);
+        QTest::newRow("exactly the window") << QSize(591, 308) << QSize(591, 308) << QPoint(0, 0);
+    }
+    void centredOrigin()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QSize, window);
+        QFETCH(QPoint, origin);
+        QCOMPARE(::centredOrigin(screen, window), origin);
+    }
+
+    void scaleRounded_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("numerator");
+        QTest::addColumn<int>("denominator");
+        QTest::addColumn<int>("result");
+        QTest::newRow("unchanged") << 591 << 13 << 13 << 591;
+        QTest::newRow("font at 120 ppi") << 11 << 120 << 96 << 14;
+        QTest::newRow("half rounds up") << 13 << 15 << 26 << 8; // 7.5
+        QTest::newRow("below half rounds down") << 10 << 16 << 13 << 12; // 12.3
+        QTest::newRow("larger text") << 591 << 16 << 13 << 727; // 727.38
+    }
+    void scaleRounded()
+    {
+        QFETCH(int, value);
+        QFETCH(int, numerator);
+        QFETCH(int, denominator);
+        QFETCH(int, result);
+        QCOMPARE(::scaleRounded(value, numerator, denominator), result);
+    }
+
+    void fontForScreenScalesOnlyAwayFrom96()
+    {
+        QFont design;
+        design.setPixelSize(11);
+        QCOMPARE(fontForScreen(design, 96).pixelSize(), 11);
+        QCOMPARE(fontForScreen(design, 144).pixelSize(), 17); // 16.5 rounds up
+    }
+};
+
+QTEST_MAIN(TestWindowPlacement)
+#include "tst_windowplacement.moc"
