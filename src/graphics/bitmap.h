@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <functional>
+
+// A picture as read from a bitmap file: its pixels in a form ready for drawing,
+// with exactly the colours of the file, and the depth at which the file stored
+// them. An empty bitmap is 0 × 0 and draws nothing. The bitmap tells its holder
+// whenever its image has changed.
+class Bitmap {
+public:
+    int width() const { return m_image.width(); }
+    int height() const { return m_image.height(); }
+    bool isEmpty() const { return m_image.isNull() || width() == 0 || height() == 0; }
+
+    // Bits per pixel as the file stored them; 0 for an empty bitmap.
+    int bitsPerPixel() const { return m_bitsPerPixel; }
+
+    // The pixels for drawing; a null image when empty.
+    const QImage& image() const { return m_image; }
+
+    // The RGB value of a pixel (for a colour table, that of its entry).
+    QRgb pixel(int x, int y) const { return m_image.pixel(x, y) | 0xff000000u; }
+
+    // Reads `path` with the bitmap reader. A failure throws and leaves the
+    // bitmap exactly as it was.
+    void LoadFromFile(const QString& path);
+
+    // Replaces the image; `bitsPerPixel` is the depth it was stored with.
+    void setImage(QImage image, int bitsPerPixel);
+    void clear() { setImage(QImage(), 0); }
+
+    // Called after every change of the image.
+    void setChangeHandler(std::function<void()> handler) { m_changed = std::move(handler); }
+
+private:
+    QImage m_image;
+    int m_bitsPerPixel = 0;
+    std::function<void()> m_changed;
+};
