@@ -1,3 +1,6 @@
 #include "glyph/tspinedit.h"
 
-TSpinEdit::TSpinEdit(QWidget* parent) : QWidget(parent) {}
+TSpinEdit::TSpinEdit(QWidget* parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+}

@@ -46,7 +46,11 @@ start_display() {
     rm -f "$fdfile"
     openbox >/dev/null 2>&1 &
     _pids+=($!)
-    wait_until "the window manager" xprop -root _NET_SUPPORTING_WM_CHECK
+    wait_until "the window manager" _window_manager_ready
+}
+
+_window_manager_ready() {
+    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'
 }
 
 # start_program <program> [args...]: starts it in the background; sets PROGRAM_PID.
@@ -59,6 +63,20 @@ start_program() {
 # window_id <title>: the id of the visible window with exactly this title.
 window_id() {
     xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+}
+
+# wait_for_value <description> <expected> <command...>: runs the command until it
+# prints the expected text; on a timeout reports what it printed last.
+wait_for_value() {
+    local what=$1 expected=$2
+    shift 2
+    local deadline=$((SECONDS + WINDOW_TEST_TIMEOUT)) actual
+    while actual=$("$@" 2>/dev/null); [ "$actual" != "$expected" ]; do
+        if ((SECONDS >= deadline)); then
+            fail "$what is '$actual', expected '$expected'"
+        fi
+        sleep 0.05
+    done
 }
 
 # wait_for_window <title>: waits until it is mapped and decorated; prints its id.
@@ -98,13 +116,13 @@ frame_extents() {
     xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g'
 }
 
-# wait_for_exit <pid>: waits for the process to end; prints its exit code.
+# wait_for_exit <pid>: waits for a process this shell started to end and sets
+# EXIT_CODE to its exit code.
 wait_for_exit() {
     local pid=$1
     wait_until "process $pid to end" _process_gone "$pid"
-    local code=0
-    wait "$pid" || code=$?
-    echo "$code"
+    EXIT_CODE=0
+    wait "$pid" || EXIT_CODE=$?
 }
 
 _process_gone() {
