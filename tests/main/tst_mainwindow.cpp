@@ -120,6 +120,13 @@ private slots:
         QCOMPARE(panel.pixelColor(5, 5).rgb(), clBtnFace(palette).rgb());
     }
 
+    void firstActivationFocusesTheFileList()
+    {
+        QApplication::setActiveWindow(m_form.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        QCOMPARE(QApplication::focusWidget(), m_form->FileListBox1);
+    }
+
     void tabCyclesThroughTheFourControls()
     {
         QApplication::setActiveWindow(m_form.get());
