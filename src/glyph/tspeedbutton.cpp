@@ -59,6 +59,15 @@ bool isInside(const QWidget* widget, const QMouseEvent* event)
     return widget->rect().contains(QPoint(int(std::floor(at.x())), int(std::floor(at.y()))));
 }
 
+// The system colours do not follow a control's enabled or active state: a
+// disabled button keeps the frame and face of an up one.
+QPalette systemColours(const QWidget* widget)
+{
+    QPalette colours = widget->palette();
+    colours.setCurrentColorGroup(QPalette::Active);
+    return colours;
+}
+
 std::size_t slotOf(ButtonState state)
 {
     return static_cast<std::size_t>(state);
@@ -165,7 +174,7 @@ const QImage* TSpeedButton::picture(ButtonState state)
     }
     QImage& slot = m_pictures[slotOf(state)];
     if (slot.isNull()) {
-        const QPalette& colours = palette();
+        const QPalette colours = systemColours(this);
         const GlyphStrip strip{m_glyph.image(), m_glyph.bitsPerPixel(), m_numGlyphs,
                                m_stripTransparentColour};
         try {
@@ -188,7 +197,7 @@ void TSpeedButton::paintEvent(QPaintEvent* /*event*/)
 {
     fixUpState();
     QPainter painter(this);
-    const QPalette& colours = palette();
+    const QPalette colours = systemColours(this);
     const bool pushed = m_state == ButtonState::Pressed || m_state == ButtonState::HeldDown;
     const QRect interior =
         drawButtonFrame(painter, rect(), pushed ? ButtonFrame::Pushed : ButtonFrame::Raised,
