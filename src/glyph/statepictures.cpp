@@ -34,8 +34,8 @@ void setRgb(QImage& image, int x, int y, QRgb value)
 // One cell of the strip as 32-bit RGB; colour-table strips give their entries' RGB.
 QImage copyCell(const QImage& strip, int cell, int cellWidth)
 {
-    const QImage rgb = checked(strip.convertToFormat(QImage::Format_RGB32));
-    return checked(rgb.copy(cell * cellWidth, 0, cellWidth, rgb.height()));
+    const QImage pixels = checked(strip.copy(cell * cellWidth, 0, cellWidth, strip.height()));
+    return checked(pixels.convertToFormat(QImage::Format_RGB32));
 }
 
 // The disabled picture from its own cell: white to highlight, gray to shadow,
@@ -44,9 +44,11 @@ QImage copyCell(const QImage& strip, int cell, int cellWidth)
 void recolour(QImage& cell, QRgb stripTransparent, const FaceColours& colours)
 {
     stripTransparent |= kOpaque;
-    for (int y = 0; y < cell.height(); ++y) {
+    const int width = cell.width();
+    const int height = cell.height();
+    for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(cell.scanLine(y));
-        for (int x = 0; x < cell.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const QRgb original = line[x] | kOpaque;
             QRgb result = original;
             if (original == kWhite) {
@@ -98,13 +100,14 @@ QImage embossed(const QImage& strip, int bitsPerPixel, const FaceColours& colour
 // Every pixel of the colour of the bottom-left pixel becomes transparent.
 QImage withTransparency(const QImage& rgb)
 {
-    const QRgb key = rgbAt(rgb, 0, rgb.height() - 1);
-    QImage picture =
-        checked(QImage(rgb.width(), rgb.height(), QImage::Format_ARGB32_Premultiplied));
-    for (int y = 0; y < rgb.height(); ++y) {
+    const int width = rgb.width();
+    const int height = rgb.height();
+    const QRgb key = rgbAt(rgb, 0, height - 1);
+    QImage picture = checked(QImage(width, height, QImage::Format_ARGB32_Premultiplied));
+    for (int y = 0; y < height; ++y) {
         const auto* from = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         auto* to = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < rgb.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const QRgb value = from[x] | kOpaque;
             to[x] = value == key ? 0 : value;
         }

@@ -509,6 +509,7 @@ private slots:
         QTest::newRow("3: two clicks put it down again") << 2 << true << "press 10 10; release 10 10; press 10 10; release 10 10" << S::HeldDown << true << 2 << 0;
         QTest::newRow("3: while up, pressed during the press") << 2 << true << "press 10 10; release 10 10; press 10 10" << S::Pressed << false << 1 << 0;
         QTest::newRow("3: while up, release outside keeps it up") << 2 << true << "press 10 10; release 10 10; press 10 10; move 35 10; release 35 10" << S::Up << false << 1 << 0;
+        QTest::newRow("3: while up, release outside without a move keeps it up") << 2 << true << "press 10 10; release 10 10; press 10 10; release 35 10" << S::Up << false << 1 << 0;
         QTest::newRow("3: double-click leaves it as it was") << 2 << true << "press 10 10; release 10 10; dblclick 10 10; release 10 10" << S::HeldDown << true << 2 << 0;
         QTest::newRow("3: without AllowAllUp a click keeps it down") << 2 << false << "press 10 10; release 10 10" << S::HeldDown << true << 1 << 0;
         QTest::newRow("3: double-click on a down button") << 2 << false << "press 10 10; release 10 10; dblclick 10 10; release 10 10" << S::HeldDown << true << 2 << 1;
