@@ -53,10 +53,11 @@ QImage strip(int width, int height)
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const int kind = (x * 7 + y * 3) % 5;
-            image.setPixel(x, y, kind == 0   ? qRgb(255, 255, 255)
-                                 : kind == 1 ? qRgb(128, 128, 128)
-                                 : kind == 2 ? qRgb(0, 128, 128)
-                                             : qRgb(x, y, 200));
+            image.setPixel(x, y,
+                           kind == 0   ? qRgb(255, 255, 255)
+                           : kind == 1 ? qRgb(128, 128, 128)
+                           : kind == 2 ? qRgb(0, 128, 128)
+                                       : qRgb(x, y, 200));
         }
     }
     image.setPixel(0, height - 1, qRgb(0, 128, 128));
@@ -81,8 +82,8 @@ void first_paint(benchmark::State& state)
         group.load(image);
         group.repaint();
     }
-    state.counters["pictures"] =
-        benchmark::Counter(double(group.buttons[0]->picturesMade()), benchmark::Counter::kAvgIterations);
+    state.counters["pictures"] = benchmark::Counter(double(group.buttons[0]->picturesMade()),
+                                                    benchmark::Counter::kAvgIterations);
 }
 
 void steady(benchmark::State& state)
@@ -108,8 +109,11 @@ void make_picture(benchmark::State& state)
     }
 }
 
-BENCHMARK(make_picture)->Name("make_picture")->ArgNames({"w", "h", "state"})
-    ->Args({512, 128, 0})->Args({512, 128, 1});
+BENCHMARK(make_picture)
+    ->Name("make_picture")
+    ->ArgNames({"w", "h", "state"})
+    ->Args({512, 128, 0})
+    ->Args({512, 128, 1});
 BENCHMARK(frames_only)->Name("repaint_no_strip");
 BENCHMARK(first_paint)->Name("repaint_first_paint")->Args({64, 16})->Args({512, 128});
 BENCHMARK(steady)->Name("repaint_steady")->Args({64, 16})->Args({512, 128});

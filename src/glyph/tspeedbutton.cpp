@@ -126,8 +126,7 @@ void TSpeedButton::raiseOtherGroupMembers()
     if (parentWidget() == nullptr) {
         return;
     }
-    const auto siblings =
-        parentWidget()->findChildren<TSpeedButton*>(Qt::FindDirectChildrenOnly);
+    const auto siblings = parentWidget()->findChildren<TSpeedButton*>(Qt::FindDirectChildrenOnly);
     for (TSpeedButton* other : siblings) {
         if (other != this && other->m_groupIndex == m_groupIndex && other->m_down) {
             other->m_down = false;
@@ -199,9 +198,8 @@ void TSpeedButton::paintEvent(QPaintEvent* /*event*/)
     QPainter painter(this);
     const QPalette colours = systemColours(this);
     const bool pushed = m_state == ButtonState::Pressed || m_state == ButtonState::HeldDown;
-    const QRect interior =
-        drawButtonFrame(painter, rect(), pushed ? ButtonFrame::Pushed : ButtonFrame::Raised,
-                        colours);
+    const QRect interior = drawButtonFrame(
+        painter, rect(), pushed ? ButtonFrame::Pushed : ButtonFrame::Raised, colours);
     if (m_state == ButtonState::HeldDown) {
         // Tiled from the parent's origin, so that every button shares one phase.
         painter.setBrushOrigin(parentWidget() != nullptr ? -pos() : QPoint());

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -28,12 +29,10 @@ const Scheme kSchemeB{qRgb(180, 200, 220), qRgb(240, 250, 255), qRgb(210, 220, 2
 QPalette paletteOf(const Scheme& scheme)
 {
     QPalette palette;
-    const QList<QPair<QPalette::ColorRole, QRgb>> roles{{QPalette::Button, scheme.face},
-                                                       {QPalette::Window, scheme.face},
-                                                       {QPalette::Light, scheme.highlight},
-                                                       {QPalette::Midlight, scheme.light3d},
-                                                       {QPalette::Dark, scheme.shadow},
-                                                       {QPalette::Shadow, scheme.darkShadow}};
+    const QList<QPair<QPalette::ColorRole, QRgb>> roles{
+        {QPalette::Button, scheme.face},     {QPalette::Window, scheme.face},
+        {QPalette::Light, scheme.highlight}, {QPalette::Midlight, scheme.light3d},
+        {QPalette::Dark, scheme.shadow},     {QPalette::Shadow, scheme.darkShadow}};
     for (const auto& [role, rgb] : roles) {
         palette.setColor(QPalette::Active, role, QColor(rgb));
         palette.setColor(QPalette::Inactive, role, QColor(rgb));
@@ -195,8 +194,8 @@ void overlay(QImage& image, const QImage& picture, QPoint at, bool heldDown,
     }
 }
 
-void sendMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button,
-               Qt::MouseButtons held, QPoint at)
+void sendMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
+               QPoint at)
 {
     QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, held,
                       Qt::NoModifier);
@@ -280,7 +279,8 @@ private slots:
                 const QString problem =
                     compareImages(grabOf(button), expectedBlank(states[i], button->pos()),
                                   imageName() + QString::number(i + 1));
-                QVERIFY2(problem.isEmpty(), qPrintable(button->objectName() + QStringLiteral(": ") + problem));
+                QVERIFY2(problem.isEmpty(),
+                         qPrintable(button->objectName() + QStringLiteral(": ") + problem));
             }
             // A new count with no strip only redraws the same looks.
             group.setNumGlyphs(3);
@@ -297,6 +297,7 @@ private slots:
         QTest::addColumn<int>("cellWidth");
         QTest::addColumn<QPoint>("at");
 
+        // clang-format off
         const QSize s48(48, 16);
         QTest::newRow("48x16 in 2, up: columns 0-23") << s48 << 2 << 0 << false << 0 << 24 << QPoint(6, 10);
         QTest::newRow("48x16 in 2, disabled: columns 24-47") << s48 << 2 << 1 << false << 24 << 24 << QPoint(6, 10);
@@ -318,6 +319,7 @@ private slots:
         QTest::newRow("35x35 held down at 2") << QSize(35, 35) << 1 << 2 << false << 0 << 35 << QPoint(2, 2);
         QTest::newRow("1x1 up draws nothing") << QSize(1, 1) << 1 << 0 << false << 0 << 1 << QPoint(17, 17);
         QTest::newRow("1x1 held down draws nothing") << QSize(1, 1) << 1 << 2 << false << 0 << 1 << QPoint(18, 18);
+        // clang-format on
     }
     void drawsTheCellOfItsState()
     {
@@ -367,19 +369,19 @@ private slots:
                             {{16, 16}, kSchemeA.highlight},
                             {{19, 19}, kSchemeA.face},
                             {{20, 20}, kSchemeA.face}};
-        QTest::newRow("1 cell, one bit: every non-white pixel is ink")
-            << [] {
-                   QImage strip(16, 16, QImage::Format_Mono);
-                   strip.setColorTable({kWhite, kRed});
-                   strip.fill(0);
-                   strip.setPixel(5, 5, 1);
-                   return strip;
-               }()
-            << 1 << 1
-            << QList<Pixel>{{{15, 15}, kSchemeA.shadow}, {{16, 16}, kSchemeA.highlight}};
+        QTest::newRow("1 cell, one bit: every non-white pixel is ink") << [] {
+            QImage strip(16, 16, QImage::Format_Mono);
+            strip.setColorTable({kWhite, kRed});
+            strip.fill(0);
+            strip.setPixel(5, 5, 1);
+            return strip;
+        }() << 1 << 1 << QList<Pixel>{{{15, 15}, kSchemeA.shadow}, {{16, 16}, kSchemeA.highlight}};
         QTest::newRow("2 cells, white transparent colour: white to face, gray to shadow, red stays")
             << filled({32, 16}, kBlue,
-                      {{{0, 15}, kWhite}, {{16, 0}, kWhite}, {{17, 0}, kGray}, {{18, 0}, kRed},
+                      {{{0, 15}, kWhite},
+                       {{16, 0}, kWhite},
+                       {{17, 0}, kGray},
+                       {{18, 0}, kRed},
                        {{16, 15}, qRgb(1, 2, 3)}})
             << 24 << 2
             << QList<Pixel>{{{10, 10}, kSchemeA.face},
@@ -388,8 +390,7 @@ private slots:
                             {{13, 10}, kBlue}};
         QTest::newRow("2 cells: white to highlight")
             << filled({32, 16}, kBlue, {{{0, 15}, kTeal}, {{16, 0}, kWhite}, {{17, 0}, kTeal}})
-            << 24 << 2
-            << QList<Pixel>{{{10, 10}, kSchemeA.highlight}, {{11, 10}, kSchemeA.face}};
+            << 24 << 2 << QList<Pixel>{{{10, 10}, kSchemeA.highlight}, {{11, 10}, kSchemeA.face}};
     }
     void recolouringExamples()
     {
@@ -487,6 +488,7 @@ private slots:
         QTest::addColumn<int>("clicks");
         QTest::addColumn<int>("doubleClicks");
 
+        // clang-format off
         using S = ButtonState;
         QTest::newRow("1: press shows pressed") << 0 << false << "press 10 10" << S::Pressed << false << 0 << 0;
         QTest::newRow("1: click") << 0 << false << "press 10 10; release 10 10" << S::Up << false << 1 << 0;
@@ -513,6 +515,7 @@ private slots:
         QTest::newRow("3: double-click leaves it as it was") << 2 << true << "press 10 10; release 10 10; dblclick 10 10; release 10 10" << S::HeldDown << true << 2 << 0;
         QTest::newRow("3: without AllowAllUp a click keeps it down") << 2 << false << "press 10 10; release 10 10" << S::HeldDown << true << 1 << 0;
         QTest::newRow("3: double-click on a down button") << 2 << false << "press 10 10; release 10 10; dblclick 10 10; release 10 10" << S::HeldDown << true << 2 << 1;
+        // clang-format on
     }
     void mouse()
     {
@@ -597,11 +600,13 @@ private slots:
         QTest::addColumn<bool>("written");
         QTest::addColumn<bool>("down");
         QTest::addColumn<ButtonState>("state");
+        // clang-format off
         using S = ButtonState;
         QTest::newRow("true without a group counts as false") << 0 << true << false << true << false << S::Up;
         QTest::newRow("true in a group goes down") << 1 << false << false << true << true << S::HeldDown;
         QTest::newRow("false with AllowAllUp goes up") << 1 << true << true << false << false << S::Up;
         QTest::newRow("false without AllowAllUp stays down") << 1 << false << true << false << true << S::HeldDown;
+        // clang-format on
     }
     void downWrites()
     {
@@ -652,9 +657,9 @@ private slots:
         Group group = makeGroup();
         TSpeedButton* button = group.buttons[2];
         button->setEnabled(false);
-        QString problem = compareImages(grabOf(button),
-                                        expectedBlank(ButtonState::Disabled, button->pos()),
-                                        imageName() + QStringLiteral("_disabled"));
+        QString problem =
+            compareImages(grabOf(button), expectedBlank(ButtonState::Disabled, button->pos()),
+                          imageName() + QStringLiteral("_disabled"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         button->setEnabled(true);
         problem = compareImages(grabOf(button), expectedBlank(ButtonState::HeldDown, button->pos()),
@@ -718,8 +723,9 @@ private slots:
             const ButtonState state = i == 0   ? ButtonState::Up
                                       : i == 1 ? ButtonState::Disabled
                                                : ButtonState::HeldDown;
-            const QString problem = compareImages(
-                grabOf(button), expectedBlank(state, button->pos()), imageName() + QString::number(i));
+            const QString problem =
+                compareImages(grabOf(button), expectedBlank(state, button->pos()),
+                              imageName() + QString::number(i));
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
         }
     }
@@ -728,12 +734,11 @@ private slots:
     {
         Group group = makeGroup();
         // Cell 2 holds white and gray, which the disabled picture recolours.
-        const QImage strip = filled({32, 16}, kBlue,
-                                    {{{0, 15}, kTeal}, {{16, 0}, kWhite}, {{17, 0}, kGray}});
+        const QImage strip =
+            filled({32, 16}, kBlue, {{{0, 15}, kTeal}, {{16, 0}, kWhite}, {{17, 0}, kGray}});
         group.setStrip(strip);
         grabOf(group.box.get());
-        const QList<int> before{group.buttons[0]->picturesMade(),
-                                group.buttons[1]->picturesMade(),
+        const QList<int> before{group.buttons[0]->picturesMade(), group.buttons[1]->picturesMade(),
                                 group.buttons[2]->picturesMade()};
 
         // The application hands the change to its widgets through the event loop.
@@ -758,8 +763,7 @@ private slots:
 
         // The checkerboard keeps the colours it was first made with.
         TSpeedButton* held = group.buttons[2];
-        QImage expectedHeld =
-            expectedBlank(ButtonState::HeldDown, held->pos(), kSchemeB, kSchemeA);
+        QImage expectedHeld = expectedBlank(ButtonState::HeldDown, held->pos(), kSchemeB, kSchemeA);
         overlay(expectedHeld, strip.copy(0, 0, 16, 16), {11, 11}, true, kSchemeB);
         problem = compareImages(grabOf(held), expectedHeld, imageName() + QStringLiteral("_held"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -789,8 +793,9 @@ private slots:
         repaint();
         QCOMPARE(recorder.texts, QStringList{QStringLiteral("Invalid image size.")});
         // Frame and face only, silently, until the next change.
-        QString problem = compareImages(grabOf(button), expectedBlank(ButtonState::Up, button->pos()),
-                                        imageName() + QStringLiteral("_failed"));
+        QString problem =
+            compareImages(grabOf(button), expectedBlank(ButtonState::Up, button->pos()),
+                          imageName() + QStringLiteral("_failed"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
         button->setNumGlyphs(3);
@@ -843,19 +848,17 @@ private slots:
         TSpeedButton* held = group.buttons[2];
         QImage expected = expectedBlank(ButtonState::HeldDown, held->pos());
         overlay(expected, strip, {2 + (32 - 3) / 2 + 1, 11}, true);
-        const QString problem = compareImages(whole.copy(QRect(held->pos(), QSize(35, 35))),
-                                              expected, imageName());
+        const QString problem =
+            compareImages(whole.copy(QRect(held->pos(), QSize(35, 35))), expected, imageName());
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
     void mainWindowButtons()
     {
         TForm1 form;
-        const QList<TSpeedButton*> buttons{form.SpeedButton1, form.SpeedButton2,
-                                           form.SpeedButton3};
+        const QList<TSpeedButton*> buttons{form.SpeedButton1, form.SpeedButton2, form.SpeedButton3};
         const QPoint places[] = {{15, 25}, {67, 25}, {119, 25}};
-        const ButtonState looks[] = {ButtonState::Up, ButtonState::Disabled,
-                                     ButtonState::HeldDown};
+        const ButtonState looks[] = {ButtonState::Up, ButtonState::Disabled, ButtonState::HeldDown};
         for (int i = 0; i < 3; ++i) {
             TSpeedButton* button = buttons[i];
             QCOMPARE(button->parentWidget(), form.GroupBox1);
@@ -864,8 +867,9 @@ private slots:
             QVERIFY(button->Glyph().isEmpty());
             QVERIFY(!button->OnClick);
             QVERIFY(!button->OnDblClick);
-            const QString problem = compareImages(grabOf(button), expectedBlank(looks[i], places[i]),
-                                                  imageName() + QString::number(i + 1));
+            const QString problem =
+                compareImages(grabOf(button), expectedBlank(looks[i], places[i]),
+                              imageName() + QString::number(i + 1));
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
         }
         QVERIFY(form.SpeedButton1->Enabled());

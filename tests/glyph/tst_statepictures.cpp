@@ -45,8 +45,7 @@ QImage filled(int width, int height, QRgb colour, QList<QPair<QPoint, QRgb>> pix
 }
 
 // A colour-table strip: index 0 everywhere but at `ink`, which gets index 1.
-QImage indexed(QImage::Format format, int width, int height, QList<QRgb> table,
-               QList<QPoint> ink)
+QImage indexed(QImage::Format format, int width, int height, QList<QRgb> table, QList<QPoint> ink)
 {
     QImage strip(width, height, format);
     strip.setColorTable(table);
@@ -103,13 +102,11 @@ private slots:
             << indexed(QImage::Format_Indexed8, 8, 4, {kBlack, kRed}, {{1, 3}}) << 4 << kBlack;
         QTest::newRow("one-bit strip is white whatever its corner")
             << indexed(QImage::Format_Mono, 8, 4, {kRed, kBlack}, {{0, 3}}) << 1 << kWhite;
-        QTest::newRow("alpha is no part of the colour")
-            << [] {
-                   QImage strip(2, 2, QImage::Format_ARGB32);
-                   strip.fill(qRgba(10, 20, 30, 0));
-                   return strip;
-               }() << 32
-            << qRgb(10, 20, 30);
+        QTest::newRow("alpha is no part of the colour") << [] {
+            QImage strip(2, 2, QImage::Format_ARGB32);
+            strip.fill(qRgba(10, 20, 30, 0));
+            return strip;
+        }() << 32 << qRgb(10, 20, 30);
     }
     void stripTransparentColour()
     {
@@ -144,7 +141,8 @@ private slots:
             QCOMPARE(picture.size(), QSize(size.width() / numGlyphs, size.height()));
         } catch (const Exception& failure) {
             QVERIFY2(!valid, failure.what());
-            QCOMPARE(QString::fromStdString(failure.message()), QStringLiteral("Invalid image size"));
+            QCOMPARE(QString::fromStdString(failure.message()),
+                     QStringLiteral("Invalid image size"));
         }
     }
 
@@ -158,22 +156,22 @@ private slots:
         QTest::addColumn<QList<Pixel>>("pixels");
 
         const QImage strip8x4 = distinctStrip(8, 4);
-        QTest::newRow("up copies cell 1")
-            << strip8x4 << 24 << 2 << ButtonState::Up << QSize(4, 4)
-            << QList<Pixel>{{{0, 0}, distinct(0, 0)},
-                            {{3, 2}, distinct(3, 2)},
-                            {{3, 3}, distinct(3, 3)},
-                            {{0, 3}, kTransparent}};
+        QTest::newRow("up copies cell 1") << strip8x4 << 24 << 2 << ButtonState::Up << QSize(4, 4)
+                                          << QList<Pixel>{{{0, 0}, distinct(0, 0)},
+                                                          {{3, 2}, distinct(3, 2)},
+                                                          {{3, 3}, distinct(3, 3)},
+                                                          {{0, 3}, kTransparent}};
         QTest::newRow("pressed with 3 cells copies cell 3")
             << distinctStrip(12, 4) << 24 << 3 << ButtonState::Pressed << QSize(4, 4)
-            << QList<Pixel>{{{0, 0}, distinct(8, 0)}, {{3, 2}, distinct(11, 2)},
-                            {{0, 3}, kTransparent}};
+            << QList<Pixel>{
+                   {{0, 0}, distinct(8, 0)}, {{3, 2}, distinct(11, 2)}, {{0, 3}, kTransparent}};
         QTest::newRow("pressed with 2 cells copies cell 1")
             << strip8x4 << 24 << 2 << ButtonState::Pressed << QSize(4, 4)
             << QList<Pixel>{{{1, 1}, distinct(1, 1)}};
         QTest::newRow("held down with 4 cells copies cell 4, leaving the spare columns")
             << distinctStrip(50, 16) << 24 << 4 << ButtonState::HeldDown << QSize(12, 16)
-            << QList<Pixel>{{{0, 0}, distinct(36, 0)}, {{11, 15}, distinct(47, 15)},
+            << QList<Pixel>{{{0, 0}, distinct(36, 0)},
+                            {{11, 15}, distinct(47, 15)},
                             {{0, 15}, kTransparent}};
         QTest::newRow("held down with 3 cells copies cell 1")
             << distinctStrip(48, 16) << 24 << 3 << ButtonState::HeldDown << QSize(16, 16)
@@ -188,32 +186,34 @@ private slots:
 
         // Cell 2 (columns 4-7): white, gray, red, the strip transparent colour,
         // blue, and a bottom-left of its own.
-        const QImage recolourStrip = filled(
-            8, 4, kBlue,
-            {{{0, 3}, kTeal}, {{4, 0}, kWhite}, {{5, 0}, kGray}, {{6, 0}, kRed}, {{7, 0}, kTeal},
-             {{4, 3}, qRgb(1, 2, 3)}});
+        const QImage recolourStrip = filled(8, 4, kBlue,
+                                            {{{0, 3}, kTeal},
+                                             {{4, 0}, kWhite},
+                                             {{5, 0}, kGray},
+                                             {{6, 0}, kRed},
+                                             {{7, 0}, kTeal},
+                                             {{4, 3}, qRgb(1, 2, 3)}});
         QTest::newRow("disabled recolours cell 2")
             << recolourStrip << 24 << 2 << ButtonState::Disabled << QSize(4, 4)
-            << QList<Pixel>{{{0, 0}, kColours.highlight}, {{1, 0}, kColours.shadow},
-                            {{2, 0}, kRed},
-                            {{3, 0}, kColours.face},
-                            {{1, 1}, kBlue},
-                            {{0, 3}, kTransparent}};
+            << QList<Pixel>{
+                   {{0, 0}, kColours.highlight}, {{1, 0}, kColours.shadow}, {{2, 0}, kRed},
+                   {{3, 0}, kColours.face},      {{1, 1}, kBlue},           {{0, 3}, kTransparent}};
         QTest::newRow("white transparent colour wins over white")
-            << filled(8, 4, kBlue, {{{0, 3}, kWhite}, {{4, 0}, kWhite}, {{5, 0}, kGray},
-                                    {{6, 0}, kRed}})
+            << filled(8, 4, kBlue,
+                      {{{0, 3}, kWhite}, {{4, 0}, kWhite}, {{5, 0}, kGray}, {{6, 0}, kRed}})
             << 24 << 2 << ButtonState::Disabled << QSize(4, 4)
-            << QList<Pixel>{{{0, 0}, kColours.face}, {{1, 0}, kColours.shadow},
-                            {{2, 0}, kRed}};
+            << QList<Pixel>{{{0, 0}, kColours.face}, {{1, 0}, kColours.shadow}, {{2, 0}, kRed}};
         QTest::newRow("gray transparent colour wins over gray")
-            << filled(8, 4, kBlue, {{{0, 3}, kGray}, {{4, 0}, kWhite}, {{5, 0}, kGray}})
-            << 24 << 2 << ButtonState::Disabled << QSize(4, 4)
+            << filled(8, 4, kBlue, {{{0, 3}, kGray}, {{4, 0}, kWhite}, {{5, 0}, kGray}}) << 24 << 2
+            << ButtonState::Disabled << QSize(4, 4)
             << QList<Pixel>{{{0, 0}, kColours.highlight}, {{1, 0}, kColours.face}};
         QTest::newRow("colour-table strip recoloured by its entries' colours")
             << indexed(QImage::Format_Indexed8, 8, 4, {kRed, kWhite}, {{4, 0}, {7, 3}}) << 8 << 2
-            << ButtonState::Disabled << QSize(4, 4)
+            << ButtonState::Disabled
+            << QSize(4, 4)
             // Cell 2's corner is the strip transparent colour, so the face is transparent.
-            << QList<Pixel>{{{0, 0}, kColours.highlight}, {{1, 0}, kTransparent},
+            << QList<Pixel>{{{0, 0}, kColours.highlight},
+                            {{1, 0}, kTransparent},
                             {{3, 3}, kColours.highlight}};
         QTest::newRow("disabled with 4 cells uses cell 2")
             << distinctStrip(16, 4) << 24 << 4 << ButtonState::Disabled << QSize(4, 4)
@@ -222,12 +222,9 @@ private slots:
         QTest::newRow("one cell embosses black: shadow in place, highlight right and down")
             << filled(16, 16, kTeal, {{{5, 5}, kBlack}, {{9, 9}, kRed}}) << 24 << 1
             << ButtonState::Disabled << QSize(16, 16)
-            << QList<Pixel>{{{5, 5}, kColours.shadow},
-                            {{6, 6}, kColours.highlight},
-                            {{5, 6}, kTransparent},
-                            {{9, 9}, kTransparent},
-                            {{10, 10}, kTransparent},
-                            {{0, 15}, kTransparent}};
+            << QList<Pixel>{{{5, 5}, kColours.shadow}, {{6, 6}, kColours.highlight},
+                            {{5, 6}, kTransparent},    {{9, 9}, kTransparent},
+                            {{10, 10}, kTransparent},  {{0, 15}, kTransparent}};
         QTest::newRow("one cell embossing puts shadow over highlight")
             << filled(16, 16, kTeal, {{{5, 5}, kBlack}, {{6, 6}, kBlack}}) << 24 << 1
             << ButtonState::Disabled << QSize(16, 16)
@@ -246,14 +243,13 @@ private slots:
             << redInk << 1 << 1 << ButtonState::Disabled << QSize(16, 16)
             << QList<Pixel>{{{5, 5}, kColours.shadow}, {{6, 6}, kColours.highlight}};
         QTest::newRow("deeper strip inks only black")
-            << redInk.convertToFormat(QImage::Format_Indexed8) << 8 << 1
-            << ButtonState::Disabled << QSize(16, 16)
-            << QList<Pixel>{{{5, 5}, kTransparent}, {{6, 6}, kTransparent}};
+            << redInk.convertToFormat(QImage::Format_Indexed8) << 8 << 1 << ButtonState::Disabled
+            << QSize(16, 16) << QList<Pixel>{{{5, 5}, kTransparent}, {{6, 6}, kTransparent}};
         QTest::newRow("black bottom-left makes the shadow transparent")
             << filled(4, 4, kTeal, {{{0, 3}, kBlack}, {{1, 0}, kBlack}}) << 24 << 1
             << ButtonState::Disabled << QSize(4, 4)
-            << QList<Pixel>{{{1, 0}, kTransparent}, {{2, 1}, kColours.highlight},
-                            {{3, 3}, kColours.face}};
+            << QList<Pixel>{
+                   {{1, 0}, kTransparent}, {{2, 1}, kColours.highlight}, {{3, 3}, kColours.face}};
     }
     void pictures()
     {
