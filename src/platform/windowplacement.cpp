@@ -54,5 +54,9 @@ void FirstShowPlacement::place()
         m_window->resize(outer - frameExtra);
     }
     const QScreen* screen = QGuiApplication::primaryScreen();
-    m_window->move(centredOrigin(screen->geometry().size(), outer));
+    const QPoint origin = centredOrigin(screen->geometry().size(), outer);
+    // Placed by its client area, from the frame the platform reports: move()
+    // goes by the widget's own record of its frame, which can still be empty
+    // just after the window manager has framed the window.
+    m_window->setGeometry(QRect(origin + QPoint(frame.left(), frame.top()), m_window->size()));
 }
