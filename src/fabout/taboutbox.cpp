@@ -67,7 +67,11 @@ void TAboutBox::createControls()
     const auto place = [this](auto* control, const char* name, int left, int top, int width,
                               int height) {
         control->setObjectName(QString::fromLatin1(name));
-        control->setGeometry(scaled(left), scaled(top), scaled(width), scaled(height));
+        // Edges are scaled rather than sizes, so that edges shared in the
+        // layout (x = 205 for the captions) stay shared.
+        const int x = scaled(left);
+        const int y = scaled(top);
+        control->setGeometry(x, y, scaled(left + width) - x, scaled(top + height) - y);
         return control;
     };
     QFont titleFont = pixelFont(QStringLiteral("Times New Roman"), scaled(24));
