@@ -79,7 +79,7 @@ void TLabel::fit()
     }
     const int textHeight = metrics.height() * static_cast<int>(shown.size());
     const int left = m_alignment == Alignment::RightJustify ? geometry().right() + 1 - textWidth
-                                                             : geometry().left();
+                                                            : geometry().left();
     setGeometry(left, geometry().top(), textWidth, textHeight);
     update();
 }
@@ -103,9 +103,8 @@ void TLabel::paintEvent(QPaintEvent* /*event*/)
     const QFontMetrics metrics(font());
     int baseline = metrics.ascent();
     for (const QString& line : lines()) {
-        const int x = m_alignment == Alignment::RightJustify
-                          ? width() - metrics.horizontalAdvance(line)
-                          : 0;
+        const int x =
+            m_alignment == Alignment::RightJustify ? width() - metrics.horizontalAdvance(line) : 0;
         painter.drawText(x, baseline, line);
         baseline += metrics.height();
     }

@@ -26,8 +26,7 @@ QString separatorFromSetting(const char* setting)
     std::mbstate_t state{};
     wchar_t first = 0;
     const std::size_t used = std::mbrtowc(&first, setting, length, &state);
-    if (used == 0 || used == static_cast<std::size_t>(-1) ||
-        used == static_cast<std::size_t>(-2)) {
+    if (used == 0 || used == static_cast<std::size_t>(-1) || used == static_cast<std::size_t>(-2)) {
         return kFallback;
     }
     const auto code = static_cast<char32_t>(first);

@@ -53,7 +53,8 @@ bool near(const QColor& a, const QColor& b)
     // Anti-aliased letters leave a trace of the colour beneath even in their
     // fully covered pixels.
     constexpr int tolerance = 8;
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+    return std::abs(a.red() - b.red()) <= tolerance &&
+           std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
@@ -124,10 +125,9 @@ private slots:
     void controlsPaintInTheirOrder()
     {
         TAboutBox box;
-        const QWidget* expected[] = {box.Label1, box.ProgramIcon, box.ProductName,
-                                     box.Copyright, box.web, box.Bevel1,
-                                     box.Memory, box.Bosyer, box.Label2,
-                                     box.Label3, box.Label4, box.Label5,
+        const QWidget* expected[] = {box.Label1,  box.ProgramIcon, box.ProductName, box.Copyright,
+                                     box.web,     box.Bevel1,      box.Memory,      box.Bosyer,
+                                     box.Label2,  box.Label3,      box.Label4,      box.Label5,
                                      box.OKButton};
         QList<const QWidget*> children;
         for (const QObject* child : box.children()) {
@@ -276,9 +276,10 @@ private slots:
                 longestRun = std::max(longestRun, run);
             }
         }
-        QVERIFY2(longestRun > rect.width() * 9 / 10,
-                 qPrintable(QStringLiteral("longest blue run %1 of %2").arg(longestRun).arg(
-                     rect.width())));
+        QVERIFY2(
+            longestRun > rect.width() * 9 / 10,
+            qPrintable(
+                QStringLiteral("longest blue run %1 of %2").arg(longestRun).arg(rect.width())));
     }
 
     void captionsEndAtTheSameEdge()
@@ -297,10 +298,10 @@ private slots:
                     }
                 }
             }
-            QVERIFY2(rightmostInk >= 200 && rightmostInk <= 204,
-                     qPrintable(QStringLiteral("%1 ends at %2")
-                                    .arg(label->objectName())
-                                    .arg(rightmostInk)));
+            QVERIFY2(
+                rightmostInk >= 200 && rightmostInk <= 204,
+                qPrintable(
+                    QStringLiteral("%1 ends at %2").arg(label->objectName()).arg(rightmostInk)));
         }
     }
 
@@ -350,12 +351,12 @@ private slots:
         QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
         QTest::newRow("Space on the button") << int(Qt::Key_Space) << 0 << 1;
         QTest::newRow("Esc does nothing") << int(Qt::Key_Escape) << 0 << kStillOpen;
-        QTest::newRow("Shift+Return") << int(Qt::Key_Return) << int(Qt::ShiftModifier)
-                                      << kStillOpen;
-        QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier)
-                                     << kStillOpen;
-        QTest::newRow("Alt+Enter") << int(Qt::Key_Enter)
-                                   << int(Qt::AltModifier | Qt::KeypadModifier) << kStillOpen;
+        QTest::newRow("Shift+Return")
+            << int(Qt::Key_Return) << int(Qt::ShiftModifier) << kStillOpen;
+        QTest::newRow("Ctrl+Return")
+            << int(Qt::Key_Return) << int(Qt::ControlModifier) << kStillOpen;
+        QTest::newRow("Alt+Enter")
+            << int(Qt::Key_Enter) << int(Qt::AltModifier | Qt::KeypadModifier) << kStillOpen;
     }
     void keys()
     {

@@ -20,7 +20,8 @@ private slots:
         // Liberation Sans at 11 pixels measures 12 high. Done before anything in
         // this process has used the dialog font.
         QFont::removeSubstitutions(QStringLiteral("MS Sans Serif"));
-        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"),
+                                  QStringLiteral("Liberation Sans"));
         m_height = measuredTextHeight(formFont());
         QVERIFY2(m_height != kDesignTextHeight, "the substitute font measures 13 pixels");
     }
@@ -40,8 +41,8 @@ private slots:
         for (const TLabel* caption : {box.Label2, box.Label3}) {
             QCOMPARE(caption->geometry().right() + 1, scaled(205));
             const QFontMetrics metrics(caption->font());
-            QCOMPARE(caption->size(), QSize(metrics.horizontalAdvance(caption->caption()),
-                                            metrics.height()));
+            QCOMPARE(caption->size(),
+                     QSize(metrics.horizontalAdvance(caption->caption()), metrics.height()));
         }
     }
 

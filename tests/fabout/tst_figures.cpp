@@ -114,20 +114,21 @@ private slots:
         QTest::newRow("999 has no separator") << kKilobytes << 999.0 << comma << "999 KB";
         QTest::newRow("999.5 rounds into a group") << kKilobytes << 999.5 << comma << "1,000 KB";
         QTest::newRow("1000 has one") << kKilobytes << 1000.0 << comma << "1,000 KB";
-        QTest::newRow("seven digits have two") << kKilobytes << 1234567.0 << comma
-                                               << "1,234,567 KB";
+        QTest::newRow("seven digits have two")
+            << kKilobytes << 1234567.0 << comma << "1,234,567 KB";
         QTest::newRow("more digits than places are all written")
             << kMegabytes << 123456789012.0 << comma << "123,456,789,012 MB";
-        QTest::newRow("dot separator") << kKilobytes << 65536.0 << "." << "65.536 KB";
+        QTest::newRow("dot separator") << kKilobytes << 65536.0 << "."
+                                       << "65.536 KB";
         QTest::newRow("narrow no-break space separator")
             << kKilobytes << 1048576.0 << QStringLiteral("\u202F")
             << QStringLiteral("1\u202F048\u202F576 KB");
-        QTest::newRow("no separator: no grouping") << kKilobytes << 3145728.0 << QString()
-                                                   << "3145728 KB";
+        QTest::newRow("no separator: no grouping")
+            << kKilobytes << 3145728.0 << QString() << "3145728 KB";
         QTest::newRow("comma anywhere among the places groups by three")
             << QStringLiteral(R"(#####,#" MB")") << 1234567.0 << comma << "1,234,567 MB";
-        QTest::newRow("no comma: no grouping") << QStringLiteral(R"(####" MB")") << 1234567.0
-                                               << comma << "1234567 MB";
+        QTest::newRow("no comma: no grouping")
+            << QStringLiteral(R"(####" MB")") << 1234567.0 << comma << "1234567 MB";
         QTest::newRow("a comma inside the quotes is text")
             << QStringLiteral(R"(####", KB")") << 1234.0 << comma << "1234, KB";
         QTest::newRow("single quotes and text before the digits")
@@ -198,22 +199,30 @@ private slots:
                                          << "1,536 MB";
         QTest::newRow("64 MiB, 1000 MiB") << 67108864ULL << 1048576000LL << comma << "65,536 KB"
                                           << "1,000 MB";
-        QTest::newRow("1 GiB, 999 MiB") << 1073741824ULL << 1047527424LL << comma
-                                        << "1,048,576 KB" << "999 MB";
+        QTest::newRow("1 GiB, 999 MiB") << 1073741824ULL << 1047527424LL << comma << "1,048,576 KB"
+                                        << "999 MB";
         QTest::newRow("3 GiB, a byte short of 1 MiB")
-            << 3221225472ULL << 1048575LL << comma << "3,145,728 KB" << " MB";
+            << 3221225472ULL << 1048575LL << comma << "3,145,728 KB"
+            << " MB";
         QTest::newRow("largest 32-bit count, exactly 1 MiB")
-            << 4294967295ULL << 1048576LL << comma << "4,194,304 KB" << "1 MB";
-        QTest::newRow("640 KiB, failed query") << 655360ULL << -1LL << comma << "640 KB" << " MB";
-        QTest::newRow("1536 bytes round up") << 1536ULL << 0LL << comma << "2 KB" << " MB";
-        QTest::newRow("1535 bytes round down") << 1535ULL << 0LL << comma << "1 KB" << " MB";
-        QTest::newRow("511 bytes: no digit") << 511ULL << 0LL << comma << " KB" << " MB";
-        QTest::newRow("dot separator") << 67108864ULL << 1610612736LL << "." << "65.536 KB"
+            << 4294967295ULL << 1048576LL << comma << "4,194,304 KB"
+            << "1 MB";
+        QTest::newRow("640 KiB, failed query") << 655360ULL << -1LL << comma << "640 KB"
+                                               << " MB";
+        QTest::newRow("1536 bytes round up") << 1536ULL << 0LL << comma << "2 KB"
+                                             << " MB";
+        QTest::newRow("1535 bytes round down") << 1535ULL << 0LL << comma << "1 KB"
+                                               << " MB";
+        QTest::newRow("511 bytes: no digit") << 511ULL << 0LL << comma << " KB"
+                                             << " MB";
+        QTest::newRow("dot separator") << 67108864ULL << 1610612736LL << "."
+                                       << "65.536 KB"
                                        << "1.536 MB";
-        QTest::newRow("no separator") << 3221225472ULL << 1610612736LL << QString()
-                                      << "3145728 KB" << "1536 MB";
-        QTest::newRow("beyond 32 bits") << 68719476736ULL << 5497558138880LL << comma
-                                        << "67,108,864 KB" << "5,242,880 MB";
+        QTest::newRow("no separator") << 3221225472ULL << 1610612736LL << QString() << "3145728 KB"
+                                      << "1536 MB";
+        QTest::newRow("beyond 32 bits")
+            << 68719476736ULL << 5497558138880LL << comma << "67,108,864 KB"
+            << "5,242,880 MB";
     }
     void figuresFromTheMachine()
     {
@@ -271,8 +280,10 @@ private slots:
         QTest::addColumn<bool>("memoryFails");
         QTest::addColumn<QString>("memoryText");
         QTest::addColumn<QString>("freeSpaceText");
-        QTest::newRow("memory query fails") << true << "Memory" << "Bosyer";
-        QTest::newRow("free-space query fails") << false << "16384 KB" << "Bosyer";
+        QTest::newRow("memory query fails") << true << "Memory"
+                                            << "Bosyer";
+        QTest::newRow("free-space query fails") << false << "16384 KB"
+                                                << "Bosyer";
     }
     void failedFormCreateKeepsTheDesignTexts()
     {
@@ -320,8 +331,9 @@ private slots:
         const std::int64_t ours = freeBytesOnVolumeOf(QFile::encodeName(dir.path()).constData());
         // Other processes write to the same disk, so allow some drift.
         constexpr std::int64_t drift = 256LL * 1048576;
-        QVERIFY2(std::llabs(ours - volume.bytesAvailable()) < drift,
-                 qPrintable(QStringLiteral("%1 against %2").arg(ours).arg(volume.bytesAvailable())));
+        QVERIFY2(
+            std::llabs(ours - volume.bytesAvailable()) < drift,
+            qPrintable(QStringLiteral("%1 against %2").arg(ours).arg(volume.bytesAvailable())));
         QVERIFY(ours > 0);
     }
 
