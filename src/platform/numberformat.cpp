@@ -21,7 +21,7 @@ QString roundedDigits(double value)
     if (whole == 0) {
         return QString();
     }
-    std::array<char, 400> buffer{};
+    std::array<char, 400> buffer{}; // the largest double has 309 digits
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), whole,
                                       std::chars_format::fixed, 0);
     return QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
