@@ -49,8 +49,10 @@ start_display() {
     wait_until "the window manager" _window_manager_ready
 }
 
+# Openbox names itself early in its start-up but drops a window mapped before it
+# has set up the desktop; the work area is among the last things it publishes.
 _window_manager_ready() {
-    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'
+    xprop -root _NET_WORKAREA | grep -q '='
 }
 
 # start_program <program> [args...]: starts it in the background; sets PROGRAM_PID.
