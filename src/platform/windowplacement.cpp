@@ -36,7 +36,7 @@ bool FirstShowPlacement::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_window && event->type() == QEvent::Show && !m_shown) {
         m_shown = true;
         m_window->removeEventFilter(this);
-        place();
+        place(QMargins());
         // The window manager frames the window some time after it is mapped and
         // tells no event of it; watch briefly for the frame to place it again.
         m_frameChecksLeft = kFrameWatchLimit / kFrameWatchInterval;
@@ -47,20 +47,20 @@ bool FirstShowPlacement::eventFilter(QObject* watched, QEvent* event)
 
 void FirstShowPlacement::checkFrame()
 {
-    const bool known = m_window->windowHandle() != nullptr &&
-                       !m_window->windowHandle()->frameMargins().isNull();
+    // Ask only once the window is on screen: the platform keeps the first answer
+    // it gets, and one taken before the frame exists would stay empty.
+    const QWindow* handle = m_window->windowHandle();
+    const bool known = handle != nullptr && handle->isExposed() && !handle->frameMargins().isNull();
     if (known) {
-        place();
+        place(handle->frameMargins());
     }
     if (known || --m_frameChecksLeft <= 0) {
         m_frameWatch.stop();
     }
 }
 
-void FirstShowPlacement::place()
+void FirstShowPlacement::place(const QMargins& frame)
 {
-    const QMargins frame =
-        m_window->windowHandle() ? m_window->windowHandle()->frameMargins() : QMargins();
     const QSize frameExtra(frame.left() + frame.right(), frame.top() + frame.bottom());
     const QSize client = m_outerSize ? *m_outerSize - frameExtra : m_window->size();
     const QScreen* screen = QGuiApplication::primaryScreen();

@@ -2,6 +2,7 @@
 
 // Where a window opens the first time it is shown.
 
+#include <QMargins>
 #include <QObject>
 #include <QPoint>
 #include <QSize>
@@ -28,7 +29,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void place();
+    void place(const QMargins& frame);
     void checkFrame();
 
     QWidget* m_window;

@@ -115,7 +115,7 @@ private slots:
         QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(!flags.testFlag(Qt::WindowContextHelpButtonHint));
-        QCOMPARE(box.font().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(QFontInfo(box.font()).family(), QStringLiteral("DejaVu Sans Condensed"));
         QCOMPARE(box.font().pixelSize(), 11);
         QCOMPARE(box.backgroundRole(), QPalette::Button);
         QVERIFY(box.OKButton->isDefault());
@@ -196,12 +196,12 @@ private slots:
         TAboutBox box;
         for (const TLabel* title : {box.Label1, box.ProductName}) {
             QCOMPARE(title->caption(), QStringLiteral("Olvirta"));
-            QCOMPARE(title->font().family(), QStringLiteral("Times New Roman"));
+            QCOMPARE(QFontInfo(title->font()).family(), QStringLiteral("Liberation Serif"));
             QCOMPARE(title->font().pixelSize(), 24);
             QVERIFY(title->font().bold());
         }
         for (const TLabel* notice : {box.Copyright, box.Label5}) {
-            QCOMPARE(notice->font().family(), QStringLiteral("MS Sans Serif"));
+            QCOMPARE(QFontInfo(notice->font()).family(), QStringLiteral("DejaVu Sans Condensed"));
             QCOMPARE(notice->font().pixelSize(), 13);
         }
         QCOMPARE(box.Label5->caption(), box.Copyright->caption());

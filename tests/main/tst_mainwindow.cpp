@@ -39,7 +39,7 @@ private slots:
     {
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Olvirta"));
         // Outer size, frame and title bar included.
-        QCOMPARE(m_form->frameGeometry().size(), QSize(591, 308));
+        QTRY_COMPARE(m_form->frameGeometry().size(), QSize(591, 308));
         const Qt::WindowFlags flags = m_form->windowFlags();
         QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
