@@ -2,7 +2,9 @@
 
 #include "platform/ioerrors.h"
 
+#include <QChar>
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
@@ -32,6 +34,29 @@ char asciiLower(char c)
 bool isContinuationByte(char c)
 {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The code point at `*at`, which moves past it. Bytes that are no valid UTF-8
+// stand for themselves, so every name still has a fixed place.
+char32_t decodeUtf8(std::string_view text, size_t* at)
+{
+    const auto lead = static_cast<unsigned char>(text[*at]);
+    const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (length == 1 || *at + length > text.size()) {
+        ++*at;
+        return lead;
+    }
+    char32_t code = lead & (0x3F >> (length - 1));
+    for (int k = 1; k < length; ++k) {
+        const char next = text[*at + k];
+        if (!isContinuationByte(next)) {
+            ++*at;
+            return lead;
+        }
+        code = (code << 6) | (static_cast<unsigned char>(next) & 0x3F);
+    }
+    *at += length;
+    return code;
 }
 
 // Wildcard match over UTF-8: "*" and "?" work on whole characters, ASCII
@@ -163,7 +188,9 @@ NameMask::NameMask(const QString& mask)
         if (trimmed == QLatin1String("*") || trimmed == QLatin1String("*.*")) {
             m_matchesAll = true;
         } else if (!trimmed.isEmpty()) {
-            m_patterns.append(trimmed.toUtf8());
+            const bool suffixOnly = trimmed.startsWith(u'*') && trimmed.count(u'*') == 1 &&
+                                    !trimmed.contains(u'?');
+            m_patterns.append({trimmed.toUtf8(), suffixOnly});
         }
     }
 }
@@ -173,12 +200,50 @@ bool NameMask::matches(std::string_view name) const
     if (m_matchesAll) {
         return true;
     }
-    for (const QByteArray& pattern : m_patterns) {
-        if (wildcardMatch(std::string_view(pattern.constData(), pattern.size()), name)) {
+    for (const Pattern& pattern : m_patterns) {
+        const std::string_view text(pattern.text.constData(), pattern.text.size());
+        if (pattern.suffixOnly) {
+            const std::string_view suffix = text.substr(1);
+            if (name.size() >= suffix.size() &&
+                std::equal(suffix.begin(), suffix.end(), name.end() - suffix.size(),
+                           [](char a, char b) { return asciiLower(a) == asciiLower(b); })) {
+                return true;
+            }
+        } else if (wildcardMatch(text, name)) {
             return true;
         }
     }
     return false;
+}
+
+int compareNamesWithoutCase(std::string_view a, std::string_view b)
+{
+    size_t i = 0;
+    size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        const auto ca = static_cast<unsigned char>(a[i]);
+        const auto cb = static_cast<unsigned char>(b[j]);
+        if ((ca | cb) < 0x80) { // both ASCII: the common case, kept cheap
+            const char la = asciiLower(static_cast<char>(ca));
+            const char lb = asciiLower(static_cast<char>(cb));
+            if (la != lb) {
+                return la < lb ? -1 : 1;
+            }
+            ++i;
+            ++j;
+            continue;
+        }
+        const char32_t fa = QChar::toCaseFolded(decodeUtf8(a, &i));
+        const char32_t fb = QChar::toCaseFolded(decodeUtf8(b, &j));
+        if (fa != fb) {
+            return fa < fb ? -1 : 1;
+        }
+    }
+    if (i < a.size() || j < b.size()) {
+        return i < a.size() ? 1 : -1;
+    }
+    const int bytes = a.compare(b);
+    return bytes < 0 ? -1 : (bytes > 0 ? 1 : 0);
 }
 
 void listPlainFiles(const QString& folder, const NameMask& mask,

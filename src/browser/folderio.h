@@ -41,9 +41,19 @@ public:
     bool matches(std::string_view name) const;
 
 private:
-    QList<QByteArray> m_patterns; // UTF-8, as names come from the system
+    struct Pattern {
+        QByteArray text;  // UTF-8, as names come from the system
+        bool suffixOnly;  // "*" and then no wildcard: a test of the name's end
+    };
+    QList<Pattern> m_patterns;
     bool m_matchesAll = false;
 };
+
+// Orders UTF-8 names alphabetically without regard to case: by their
+// characters case-folded, and names that differ only in case by their bytes.
+// Works on the bytes as listed, so a large folder is sorted before any name is
+// converted.
+int compareNamesWithoutCase(std::string_view a, std::string_view b);
 
 // Calls `onName` with each plain file of `folder` (a regular file, or a link
 // to one) whose name is not hidden and matches `mask`, in the order the system

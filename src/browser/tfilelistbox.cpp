@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QPainter>
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 // The names of the list, held as plain strings: a folder may hold tens of
 // thousands of pictures, far too many for one object per row.
@@ -67,32 +69,46 @@ private:
     bool m_on = false;
 };
 
-// Alphabetical without regard to case; names that differ only in case keep a
-// fixed order among themselves.
-void sortWithoutCase(std::vector<QString>& names)
-{
-    struct Keyed {
-        QString key;
-        QString* name;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(names.size());
-    for (QString& name : names) {
-        keyed.push_back({name.toCaseFolded(), &name});
+// The names found while reading, kept as listed in one buffer: no allocation
+// per name, and a sort that moves small records only.
+class ListedNames {
+public:
+    void add(std::string_view name)
+    {
+        m_entries.push_back({static_cast<uint32_t>(m_bytes.size()), static_cast<uint32_t>(name.size())});
+        m_bytes.append(name);
     }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        if (const int c = QString::compare(a.key, b.key, Qt::CaseSensitive); c != 0) {
-            return c < 0;
+
+    size_t size() const { return m_entries.size(); }
+
+    // Sorted alphabetically without regard to case, as text.
+    std::vector<QString> sorted()
+    {
+        std::sort(m_entries.begin(), m_entries.end(), [this](const Entry& a, const Entry& b) {
+            return compareNamesWithoutCase(view(a), view(b)) < 0;
+        });
+        std::vector<QString> names;
+        names.reserve(m_entries.size());
+        for (const Entry& entry : m_entries) {
+            names.push_back(QString::fromUtf8(m_bytes.data() + entry.offset, entry.length));
         }
-        return *a.name < *b.name;
-    });
-    std::vector<QString> sorted;
-    sorted.reserve(names.size());
-    for (Keyed& entry : keyed) {
-        sorted.push_back(std::move(*entry.name));
+        return names;
     }
-    names = std::move(sorted);
-}
+
+private:
+    struct Entry {
+        uint32_t offset;
+        uint32_t length;
+    };
+
+    std::string_view view(const Entry& entry) const
+    {
+        return std::string_view(m_bytes).substr(entry.offset, entry.length);
+    }
+
+    std::string m_bytes;
+    std::vector<Entry> m_entries;
+};
 
 } // namespace
 
@@ -153,9 +169,9 @@ void TFileListBox::readFileNames()
 {
     BusyPointer busy;
     m_model->setNames({}); // the selection goes with the old names
-    std::vector<QString> names;
+    ListedNames names;
     listPlainFiles(m_directory, NameMask(m_mask), [&](std::string_view name) {
-        names.push_back(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+        names.add(name);
         if (names.size() == kBusyFromEntry) {
             busy.switchOn();
         }
@@ -163,8 +179,7 @@ void TFileListBox::readFileNames()
             m_readObserver(static_cast<int>(names.size()));
         }
     });
-    sortWithoutCase(names);
-    m_model->setNames(std::move(names));
+    m_model->setNames(names.sorted());
 }
 
 void TFileListBox::userSelected(int /*row*/)

@@ -159,13 +159,14 @@ private slots:
         QCOMPARE(box.texts.size(), 1);
 
         // The volume the lists still show: the box comes back in line, and
-        // nothing is read again (the new file stays unseen).
-        v.tree.add({"a/pics/new.bmp"});
+        // nothing is read again (the new file and folder stay unseen).
+        v.tree.add({"a/pics/new.bmp", "a/pics/newfolder/"});
         browser.key(Qt::Key_Home);
         QCOMPARE(box.texts.size(), 1);
         QCOMPARE(browser.drives->Drive(), v.tree.path("a"));
         QCOMPARE(browser.drives->currentIndex(), 0);
         QCOMPARE(itemsOf(*browser.files), QStringList{"one.bmp"});
+        QCOMPARE(browser.folders->rows().back().text, QStringLiteral("deep"));
 
         // Any other volume works as usual.
         browser.key(Qt::Key_Down);

@@ -69,6 +69,10 @@ private slots:
         QTest::newRow("star in the middle") << "a*z.bmp" << "abcz.bmp" << true;
         QTest::newRow("star backtracks") << "*a.bmp" << "banana.bmp" << true;
         QTest::newRow("empty mask matches nothing") << "" << "a.bmp" << false;
+        QTest::newRow("upper-case mask") << "*.BMP" << "logo.bmp" << true;
+        QTest::newRow("mask longer than the name") << "*.bmp" << "mp" << false;
+        QTest::newRow("whole name") << "logo.bmp" << "LOGO.BMP" << true;
+        QTest::newRow("whole name, another") << "logo.bmp" << "xlogo.bmp" << false;
     }
     void nameMask()
     {
@@ -77,6 +81,42 @@ private slots:
         QFETCH(bool, matches);
         const QByteArray utf8 = name.toUtf8();
         QCOMPARE(NameMask(mask).matches(std::string_view(utf8.constData(), utf8.size())), matches);
+    }
+
+    void compareNamesWithoutCase_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("order");
+        QTest::newRow("case is ignored") << "apple" << "Banana" << -1;
+        QTest::newRow("upper before lower of the same name") << "Apple.bmp" << "apple.BMP" << -1;
+        QTest::newRow("equal") << "same.bmp" << "same.bmp" << 0;
+        QTest::newRow("underscore before letters") << "_x" << "a" << -1;
+        QTest::newRow("a prefix first") << "ab" << "ABC" << -1;
+        QTest::newRow("non-ASCII letters fold") << "çiçek" << "ÇOK" << -1;
+        QTest::newRow("non-ASCII after ASCII") << "Çiçek" << "Zebra" << 1;
+        QTest::newRow("folded non-ASCII, bytes decide") << "Çiçek" << "çiçek" << -1;
+    }
+    void compareNamesWithoutCase()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, order);
+        const QByteArray ua = a.toUtf8();
+        const QByteArray ub = b.toUtf8();
+        const std::string_view va(ua.constData(), ua.size());
+        const std::string_view vb(ub.constData(), ub.size());
+        QCOMPARE(::compareNamesWithoutCase(va, vb), order);
+        QCOMPARE(::compareNamesWithoutCase(vb, va), -order);
+    }
+
+    void bytesThatAreNoUtf8StillHaveAPlace()
+    {
+        const std::string_view broken("a\xff", 2);
+        const std::string_view cut("a\xc3", 2); // a two-byte character without its second byte
+        QCOMPARE(::compareNamesWithoutCase(broken, "ab"), 1);
+        QCOMPARE(::compareNamesWithoutCase(cut, broken), -1);
+        QCOMPARE(::compareNamesWithoutCase(broken, broken), 0);
     }
 
     void plainFilesAreRegularVisibleAndMatching()
