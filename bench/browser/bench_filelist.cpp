@@ -31,7 +31,8 @@ QString entryName(int i)
     static const char* const stems[] = {"IMG_", "img", "Photo", "scan", "Logo_", "DSC"};
     static const char* const pictures[] = {".bmp", ".BMP", ".Bmp", ".bMp"};
     static const char* const others[] = {".txt", ".png", ".JPG", ".bmp.txt"};
-    const QString stem = QString::fromLatin1(stems[(i * 7) % 6]) + QString::number(i * 7919 % 1000003);
+    const QString stem =
+        QString::fromLatin1(stems[(i * 7) % 6]) + QString::number(i * 7919 % 1000003);
     return stem + QString::fromLatin1(i % 2 == 0 ? pictures[(i / 2) % 4] : others[(i / 2) % 4]);
 }
 

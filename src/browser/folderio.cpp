@@ -188,8 +188,8 @@ NameMask::NameMask(const QString& mask)
         if (trimmed == QLatin1String("*") || trimmed == QLatin1String("*.*")) {
             m_matchesAll = true;
         } else if (!trimmed.isEmpty()) {
-            const bool suffixOnly = trimmed.startsWith(u'*') && trimmed.count(u'*') == 1 &&
-                                    !trimmed.contains(u'?');
+            const bool suffixOnly =
+                trimmed.startsWith(u'*') && trimmed.count(u'*') == 1 && !trimmed.contains(u'?');
             m_patterns.append({trimmed.toUtf8(), suffixOnly});
         }
     }

@@ -42,8 +42,8 @@ public:
 
 private:
     struct Pattern {
-        QByteArray text;  // UTF-8, as names come from the system
-        bool suffixOnly;  // "*" and then no wildcard: a test of the name's end
+        QByteArray text; // UTF-8, as names come from the system
+        bool suffixOnly; // "*" and then no wildcard: a test of the name's end
     };
     QList<Pattern> m_patterns;
     bool m_matchesAll = false;

@@ -38,6 +38,8 @@ ListBox::ListBox(QWidget* parent) : QListView(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setFocusPolicy(Qt::StrongFocus);
+    // Composed input would search and select behind the keys' back.
+    setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
 int ListBox::selectedRow() const
@@ -81,10 +83,10 @@ void ListBox::drawRow(QPainter& painter, const QRect& rect, int row, bool select
 {
     // Active colours even in an inactive window, as list boxes always showed them.
     const QPalette& colours = palette();
-    painter.fillRect(rect, colours.color(QPalette::Active,
-                                         selected ? QPalette::Highlight : QPalette::Base));
-    painter.setPen(colours.color(QPalette::Active,
-                                 selected ? QPalette::HighlightedText : QPalette::Text));
+    painter.fillRect(
+        rect, colours.color(QPalette::Active, selected ? QPalette::Highlight : QPalette::Base));
+    painter.setPen(
+        colours.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text));
     painter.setFont(font());
     drawRowContents(painter, rect, row);
     if (hasFocus) {
@@ -100,7 +102,8 @@ void ListBox::drawRow(QPainter& painter, const QRect& rect, int row, bool select
 void ListBox::mousePressEvent(QMouseEvent* event)
 {
     // Only the left button selects; the right one belongs to the window's menu.
-    m_pressedOnRow = event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid();
+    m_pressedOnRow =
+        event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid();
     if (m_pressedOnRow) {
         QListView::mousePressEvent(event);
     } else {

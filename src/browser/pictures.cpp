@@ -14,8 +14,8 @@ static void initBrowserPictures()
 namespace {
 
 constexpr std::array kFiles = {
-    ":/browser/floppy.xpm",     ":/browser/hard.xpm",          ":/browser/network.xpm",
-    ":/browser/cdrom.xpm",      ":/browser/ram.xpm",           ":/browser/openfolder.xpm",
+    ":/browser/floppy.xpm",        ":/browser/hard.xpm",         ":/browser/network.xpm",
+    ":/browser/cdrom.xpm",         ":/browser/ram.xpm",          ":/browser/openfolder.xpm",
     ":/browser/currentfolder.xpm", ":/browser/closedfolder.xpm",
 };
 

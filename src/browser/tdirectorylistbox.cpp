@@ -137,8 +137,8 @@ void TDirectoryListBox::buildRows()
 {
     std::vector<Row> rows;
     const QStringList parts = m_directory.split(u'/', Qt::SkipEmptyParts);
-    rows.push_back({QStringLiteral("/"), parts.isEmpty() ? RowKind::Current : RowKind::Open,
-                    kFirstIndent});
+    rows.push_back(
+        {QStringLiteral("/"), parts.isEmpty() ? RowKind::Current : RowKind::Open, kFirstIndent});
     for (qsizetype i = 0; i < parts.size(); ++i) {
         rows.push_back({parts.at(i), i + 1 == parts.size() ? RowKind::Current : RowKind::Open,
                         kFirstIndent + kIndentStep * static_cast<int>(i + 1)});

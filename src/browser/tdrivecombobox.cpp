@@ -7,8 +7,8 @@
 #include <QDir>
 #include <QPainter>
 #include <QStyleOptionComboBox>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 #include <algorithm>
 
 namespace {
@@ -68,8 +68,7 @@ TDriveComboBox::TDriveComboBox(QWidget* parent)
     // or the wheel. It runs from the event loop, as an event of its own, so
     // that a failure reaches the error box instead of unwinding through the
     // signal's emitter.
-    connect(this, &QComboBox::activated, this, &TDriveComboBox::chooseEntry,
-            Qt::QueuedConnection);
+    connect(this, &QComboBox::activated, this, &TDriveComboBox::chooseEntry, Qt::QueuedConnection);
 }
 
 void TDriveComboBox::setDirList(TDirectoryListBox* dirList)
@@ -149,12 +148,11 @@ void TDriveComboBox::folderListMoved(const QString& folder)
     setCurrentIndex(static_cast<int>(index));
 }
 
-void TDriveComboBox::drawEntry(QPainter& painter, const QRect& rect, int index,
-                               bool selected) const
+void TDriveComboBox::drawEntry(QPainter& painter, const QRect& rect, int index, bool selected) const
 {
     const QPalette& colours = palette();
-    painter.fillRect(rect, colours.color(QPalette::Active,
-                                         selected ? QPalette::Highlight : QPalette::Base));
+    painter.fillRect(
+        rect, colours.color(QPalette::Active, selected ? QPalette::Highlight : QPalette::Base));
     if (index < 0 || index >= m_volumes.size()) {
         return;
     }
@@ -162,8 +160,8 @@ void TDriveComboBox::drawEntry(QPainter& painter, const QRect& rect, int index,
     const QPixmap& picture = browserPicture(pictureOf(volume.kind));
     painter.drawPixmap(rect.left() + kPictureLeft,
                        rect.top() + (rect.height() - picture.height()) / 2, picture);
-    painter.setPen(colours.color(QPalette::Active,
-                                 selected ? QPalette::HighlightedText : QPalette::Text));
+    painter.setPen(
+        colours.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text));
     painter.setFont(font());
     // No mnemonic flag, so "&" shows as itself.
     painter.drawText(rect.adjusted(kTextLeft, 0, 0, 0),

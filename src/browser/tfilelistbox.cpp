@@ -75,7 +75,8 @@ class ListedNames {
 public:
     void add(std::string_view name)
     {
-        m_entries.push_back({static_cast<uint32_t>(m_bytes.size()), static_cast<uint32_t>(name.size())});
+        m_entries.push_back(
+            {static_cast<uint32_t>(m_bytes.size()), static_cast<uint32_t>(name.size())});
         m_bytes.append(name);
     }
 
@@ -192,6 +193,7 @@ void TFileListBox::userSelected(int /*row*/)
 void TFileListBox::drawRowContents(QPainter& painter, const QRect& rect, int row) const
 {
     constexpr int kTextLeft = 2;
-    painter.drawText(rect.adjusted(kTextLeft, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+    painter.drawText(rect.adjusted(kTextLeft, 0, 0, 0),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                      Items()[static_cast<size_t>(row)]);
 }

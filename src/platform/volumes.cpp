@@ -19,9 +19,8 @@ bool isUnder(const QString& path, const QString& folder)
 // Kernel and runtime file systems; they hold nothing a user browses.
 bool isSystemMount(const MountRecord& mount)
 {
-    static const QStringList systemFolders = {
-        QStringLiteral("/proc"), QStringLiteral("/sys"), QStringLiteral("/dev"),
-        QStringLiteral("/snap")};
+    static const QStringList systemFolders = {QStringLiteral("/proc"), QStringLiteral("/sys"),
+                                              QStringLiteral("/dev"), QStringLiteral("/snap")};
     for (const QString& folder : systemFolders) {
         if (isUnder(mount.mountPoint, folder)) {
             return true;
@@ -32,13 +31,13 @@ bool isSystemMount(const MountRecord& mount)
         return true;
     }
     static const QStringList systemTypes = {
-        QStringLiteral("proc"),      QStringLiteral("sysfs"),      QStringLiteral("devtmpfs"),
-        QStringLiteral("devpts"),    QStringLiteral("cgroup"),     QStringLiteral("cgroup2"),
-        QStringLiteral("securityfs"), QStringLiteral("debugfs"),   QStringLiteral("tracefs"),
-        QStringLiteral("configfs"),  QStringLiteral("fusectl"),    QStringLiteral("mqueue"),
-        QStringLiteral("hugetlbfs"), QStringLiteral("pstore"),     QStringLiteral("bpf"),
-        QStringLiteral("binfmt_misc"), QStringLiteral("autofs"),   QStringLiteral("efivarfs"),
-        QStringLiteral("rpc_pipefs"), QStringLiteral("nsfs"),      QStringLiteral("squashfs")};
+        QStringLiteral("proc"),        QStringLiteral("sysfs"),   QStringLiteral("devtmpfs"),
+        QStringLiteral("devpts"),      QStringLiteral("cgroup"),  QStringLiteral("cgroup2"),
+        QStringLiteral("securityfs"),  QStringLiteral("debugfs"), QStringLiteral("tracefs"),
+        QStringLiteral("configfs"),    QStringLiteral("fusectl"), QStringLiteral("mqueue"),
+        QStringLiteral("hugetlbfs"),   QStringLiteral("pstore"),  QStringLiteral("bpf"),
+        QStringLiteral("binfmt_misc"), QStringLiteral("autofs"),  QStringLiteral("efivarfs"),
+        QStringLiteral("rpc_pipefs"),  QStringLiteral("nsfs"),    QStringLiteral("squashfs")};
     if (systemTypes.contains(mount.fileSystemType)) {
         return true;
     }
@@ -48,18 +47,16 @@ bool isSystemMount(const MountRecord& mount)
 bool typeIsOneOf(const QString& type, const QStringList& names)
 {
     // FUSE file systems report themselves as "fuse.<name>".
-    const QString bare = type.startsWith(QLatin1String("fuse."))
-                             ? type.mid(5)
-                             : type;
+    const QString bare = type.startsWith(QLatin1String("fuse.")) ? type.mid(5) : type;
     return names.contains(bare);
 }
 
 bool isNetworkType(const QString& type)
 {
     static const QStringList names = {
-        QStringLiteral("nfs"),   QStringLiteral("nfs4"),      QStringLiteral("cifs"),
-        QStringLiteral("smb3"),  QStringLiteral("smbfs"),     QStringLiteral("sshfs"),
-        QStringLiteral("9p"),    QStringLiteral("afs"),       QStringLiteral("ceph"),
+        QStringLiteral("nfs"),       QStringLiteral("nfs4"),  QStringLiteral("cifs"),
+        QStringLiteral("smb3"),      QStringLiteral("smbfs"), QStringLiteral("sshfs"),
+        QStringLiteral("9p"),        QStringLiteral("afs"),   QStringLiteral("ceph"),
         QStringLiteral("glusterfs"), QStringLiteral("davfs"), QStringLiteral("ncpfs")};
     return typeIsOneOf(type, names);
 }
@@ -76,8 +73,8 @@ bool isRamType(const QString& type)
 
 QString labelText(const MountRecord& mount)
 {
-    return QStringLiteral("%1: %2").arg(
-        mount.mountPoint, QStringLiteral("[%1]").arg(mount.label.toLower()));
+    return QStringLiteral("%1: %2").arg(mount.mountPoint,
+                                        QStringLiteral("[%1]").arg(mount.label.toLower()));
 }
 
 // The block device's removable flag, from sysfs; a partition takes its disk's.
@@ -90,9 +87,8 @@ bool isRemovableDevice(const QString& device)
     if (node.isEmpty()) {
         return false;
     }
-    QString block =
-        QFileInfo(QStringLiteral("/sys/class/block/") + QFileInfo(node).fileName())
-            .canonicalFilePath();
+    QString block = QFileInfo(QStringLiteral("/sys/class/block/") + QFileInfo(node).fileName())
+                        .canonicalFilePath();
     if (block.isEmpty()) {
         return false;
     }
