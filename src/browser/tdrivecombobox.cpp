@@ -139,12 +139,12 @@ void TDriveComboBox::folderListMoved(const QString& folder)
     if (!m_windowCreated) {
         return;
     }
+    // Outside every volume no entry is chosen, so that any choice moves the lists.
     const qsizetype index = volumeHolding(m_volumes, folder);
-    if (index < 0) {
-        return;
+    m_drive = index >= 0 ? m_volumes.at(index).mountPoint : QString();
+    if (index >= 0) {
+        m_lastFolders.insert(m_drive, folder);
     }
-    m_drive = m_volumes.at(index).mountPoint;
-    m_lastFolders.insert(m_drive, folder);
     setCurrentIndex(static_cast<int>(index));
 }
 

@@ -140,6 +140,18 @@ private slots:
         QCOMPARE(browser.folders->Directory(), v.tree.path("b/x"));
     }
 
+    void leavingEveryVolumeChoosesNone()
+    {
+        Volumes v;
+        Browser browser(v.tree.path("a/pics"), v.mounts);
+        browser.folders->openRow(0); // "/", on none of the made-up volumes
+        QCOMPARE(browser.drives->Drive(), QString());
+        QCOMPARE(browser.drives->currentIndex(), -1);
+        browser.drives->chooseEntry(0);
+        QCOMPARE(browser.folders->Directory(), v.tree.path("a/pics"));
+        QCOMPARE(browser.drives->Drive(), v.tree.path("a"));
+    }
+
     void aVolumeThatCannotBeEnteredLeavesTheListsAlone()
     {
         Volumes v;
