@@ -38,16 +38,35 @@ wait_until() {
 # start_display [WIDTHxHEIGHT]: a private Xvfb with the openbox window manager.
 start_display() {
     local size=${1:-1024x768}
-    until _start_xvfb "$size"; do
-        ((SECONDS < _display_deadline)) || fail "no free X display"
+    until _start_xvfb "$size" && _start_window_manager; do
+        ((SECONDS < _display_deadline)) || fail "no X display with a window manager"
     done
-    export DISPLAY=":$_display_number"
-    openbox >/dev/null 2>&1 &
-    _pids+=($!)
-    wait_until "the window manager" xprop -root _NET_SUPPORTING_WM_CHECK
-    # openbox announces itself before it manages windows; a window mapped in
-    # between stays unmapped. _OB_THEME is the last thing it sets on starting.
-    wait_until "the window manager to finish starting" _window_manager_ready
+}
+
+# _start_window_manager: starts openbox on $DISPLAY and waits until it manages
+# windows. openbox now and then fails to open a display that has only just
+# come up; it is then started again.
+_start_window_manager() {
+    local attempt pid
+    for attempt in 1 2 3 4 5; do
+        openbox >/dev/null 2>&1 &
+        pid=$!
+        _pids+=("$pid")
+        # openbox announces itself before it manages windows; a window mapped in
+        # between stays unmapped. _OB_THEME and the work area come last.
+        while ! _window_manager_ready; do
+            if _process_gone "$pid"; then
+                break
+            fi
+            if ((SECONDS >= _display_deadline)); then
+                return 1
+            fi
+            sleep 0.05
+        done
+        _window_manager_ready && return 0
+        sleep 0.2
+    done
+    return 1
 }
 
 # X servers of other sessions on this machine may hold a display's abstract
@@ -77,10 +96,12 @@ _start_xvfb() {
     done
     rm -f "$fdfile"
     _display_number=$number
+    export DISPLAY=":$number"
 }
 
 _window_manager_ready() {
-    xprop -root _OB_THEME | grep -q '=' && xprop -root _NET_WORKAREA | grep -q '='
+    xprop -root _OB_THEME 2>/dev/null | grep -q '=' &&
+        xprop -root _NET_WORKAREA 2>/dev/null | grep -q '='
 }
 
 # start_program <program> [args...]: starts it in the background; sets PROGRAM_PID.
