@@ -2,12 +2,14 @@
 
 #include "graphics/bitmapreader.h"
 
-void Bitmap::LoadFromFile(const QString& path) {
+void Bitmap::LoadFromFile(const QString& path)
+{
     BitmapFile file = readBitmapFile(path);
     setImage(std::move(file.image), file.bitsPerPixel);
 }
 
-void Bitmap::setImage(QImage image, int bitsPerPixel) {
+void Bitmap::setImage(QImage image, int bitsPerPixel)
+{
     m_image = std::move(image);
     m_bitsPerPixel = m_image.isNull() ? 0 : bitsPerPixel;
     if (m_changed) {

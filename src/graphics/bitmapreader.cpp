@@ -9,7 +9,8 @@
 
 namespace {
 
-QImage::Format qtFormat(bmp::PixelFormat format) {
+QImage::Format qtFormat(bmp::PixelFormat format)
+{
     switch (format) {
     case bmp::PixelFormat::Mono:
         return QImage::Format_Mono;
@@ -29,11 +30,13 @@ QImage::Format qtFormat(bmp::PixelFormat format) {
     return QImage::Format_Invalid;
 }
 
-void releasePixels(void* pixels) {
+void releasePixels(void* pixels)
+{
     bmp::FreeDeleter()(static_cast<std::uint8_t*>(pixels));
 }
 
-[[noreturn]] void throwFor(bmp::Status status, const QString& path) {
+[[noreturn]] void throwFor(bmp::Status status, const QString& path)
+{
     switch (status) {
     case bmp::Status::CannotOpen:
         throw Exception(QStringLiteral("Cannot open file %1").arg(path).toStdString());
@@ -51,7 +54,8 @@ void releasePixels(void* pixels) {
 
 } // namespace
 
-QImage toQImage(bmp::Image&& image) {
+QImage toQImage(bmp::Image&& image)
+{
     if (image.isEmpty()) {
         return QImage();
     }
@@ -68,7 +72,8 @@ QImage toQImage(bmp::Image&& image) {
     return result;
 }
 
-BitmapFile readBitmapFile(const QString& path) {
+BitmapFile readBitmapFile(const QString& path)
+{
     bmp::Image image;
     const bmp::Status status = bmp::decodeFile(QFile::encodeName(path).constData(), image);
     if (status != bmp::Status::Ok) {

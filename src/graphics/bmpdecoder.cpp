@@ -25,15 +25,18 @@ struct Failure {
     Status status;
 };
 
-[[noreturn]] void fail(Status status) {
+[[noreturn]] void fail(Status status)
+{
     throw Failure{status};
 }
 
-std::uint16_t le16(const std::uint8_t* p) {
+std::uint16_t le16(const std::uint8_t* p)
+{
     return std::uint16_t(p[0] | p[1] << 8);
 }
 
-std::uint32_t le32(const std::uint8_t* p) {
+std::uint32_t le32(const std::uint8_t* p)
+{
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
            std::uint32_t(p[3]) << 24;
 }
@@ -43,7 +46,8 @@ constexpr std::uint32_t kOpaque = 0xff000000u;
 
 // Reads up to `n` bytes at `offset`; fewer only at the end of the file.
 // Returns -1 on an error, with errno set.
-std::int64_t readFully(int fd, void* buffer, std::size_t n, std::uint64_t offset) {
+std::int64_t readFully(int fd, void* buffer, std::size_t n, std::uint64_t offset)
+{
     auto* out = static_cast<std::uint8_t*>(buffer);
     std::size_t done = 0;
     while (done < n) {
@@ -66,7 +70,8 @@ class Source {
 public:
     explicit Source(int fd) : m_fd(fd) {}
 
-    void start() {
+    void start()
+    {
         const std::int64_t got = readFully(m_fd, m_head.data(), m_head.size(), 0);
         if (got < 0) {
             // A folder or a pipe cannot be read as a file at all.
@@ -92,7 +97,8 @@ public:
     std::size_t headLength() const { return m_headLength; }
 
     // Exactly `n` bytes at `offset`, or a stream read error.
-    void read(std::uint64_t offset, void* buffer, std::size_t n) {
+    void read(std::uint64_t offset, void* buffer, std::size_t n)
+    {
         if (n > m_length || offset > m_length - n) {
             fail(Status::StreamRead);
         }
@@ -111,7 +117,8 @@ public:
 
     // `n` bytes at `offset`, pointing into the held head when they lie there,
     // otherwise read into `scratch`.
-    const std::uint8_t* view(std::uint64_t offset, std::size_t n, std::uint8_t* scratch) {
+    const std::uint8_t* view(std::uint64_t offset, std::size_t n, std::uint8_t* scratch)
+    {
         if (offset + n <= m_headLength) {
             return m_head.data() + offset;
         }
@@ -120,7 +127,8 @@ public:
     }
 
     // Fills every buffer of `iov` from `offset` on.
-    void readv(std::uint64_t offset, iovec* iov, int count) {
+    void readv(std::uint64_t offset, iovec* iov, int count)
+    {
         while (count > 0) {
             const ssize_t got = ::preadv(m_fd, iov, count, off_t(offset));
             if (got < 0 && errno == EINTR) {
@@ -189,7 +197,8 @@ constexpr std::uint32_t kBitfields = 3;
 // A header shorter than 40 bytes (other than 12) is taken with its missing fields
 // at 0, as long as it holds width, height, planes and bit count; a shorter one
 // is refused. Bytes past the 52nd are read over but not used.
-Header readHeader(Source& source, std::uint64_t& position) {
+Header readHeader(Source& source, std::uint64_t& position)
+{
     Header header;
     std::uint8_t sizeField[4];
     source.read(14, sizeField, sizeof sizeField);
@@ -236,7 +245,8 @@ Header readHeader(Source& source, std::uint64_t& position) {
 // (5-bit 31 gives 255, 16 gives 132), a wider one by keeping its top 8 bits.
 class Channel {
 public:
-    explicit Channel(std::uint32_t mask) : m_mask(mask) {
+    explicit Channel(std::uint32_t mask) : m_mask(mask)
+    {
         if (mask == 0) {
             return;
         }
@@ -255,7 +265,8 @@ public:
         }
     }
 
-    std::uint32_t operator()(std::uint32_t pixel) const {
+    std::uint32_t operator()(std::uint32_t pixel) const
+    {
         const std::uint32_t v = (pixel & m_mask) >> m_shift;
         return m_width > 8 ? v >> (m_width - 8) : m_table[v];
     }
@@ -282,7 +293,8 @@ struct Layout {
     Conversion conversion = Conversion::Copy;
 };
 
-bool isValid(const Header& header) {
+bool isValid(const Header& header)
+{
     if (header.width <= 0 || header.height == 0) {
         return false;
     }
@@ -310,7 +322,8 @@ bool isValid(const Header& header) {
     }
 }
 
-Layout layoutFor(const Header& header) {
+Layout layoutFor(const Header& header)
+{
     using M = std::array<std::uint32_t, 3>;
     switch (header.bitCount) {
     case 1:
@@ -345,12 +358,14 @@ struct Rows {
     bool bottomUp;
     int width;
 
-    std::uint8_t* row(std::uint64_t k) const {
+    std::uint8_t* row(std::uint64_t k) const
+    {
         return base + (bottomUp ? height - 1 - k : k) * stride;
     }
 };
 
-void makeOpaque(std::uint8_t* row, int width) {
+void makeOpaque(std::uint8_t* row, int width)
+{
     auto* p = reinterpret_cast<std::uint32_t*>(row);
     for (int x = 0; x < width; ++x) {
         p[x] |= kOpaque;
@@ -364,10 +379,13 @@ class RowConverter {
 public:
     RowConverter(Conversion conversion, const Header& header)
         : m_conversion(conversion), m_width(header.width), m_red(header.masks[0]),
-          m_green(header.masks[1]), m_blue(header.masks[2]) {}
+          m_green(header.masks[1]), m_blue(header.masks[2])
+    {
+    }
 
     void operator()(const std::uint8_t* in, std::size_t offset, std::size_t n,
-                    std::uint8_t* out) const {
+                    std::uint8_t* out) const
+    {
         switch (m_conversion) {
         case Conversion::Copy:
             std::memcpy(out + offset, in, n);
@@ -386,8 +404,8 @@ public:
     }
 
 private:
-    void nibbles(const std::uint8_t* in, std::size_t offset, std::size_t n,
-                 std::uint8_t* out) const {
+    void nibbles(const std::uint8_t* in, std::size_t offset, std::size_t n, std::uint8_t* out) const
+    {
         const std::uint64_t x0 = std::uint64_t(offset) * 2;
         if (x0 >= std::uint64_t(m_width)) {
             return;
@@ -404,7 +422,8 @@ private:
     }
 
     template <int Bytes>
-    void words(const std::uint8_t* in, std::size_t offset, std::size_t n, std::uint8_t* out) const {
+    void words(const std::uint8_t* in, std::size_t offset, std::size_t n, std::uint8_t* out) const
+    {
         const std::uint64_t x0 = offset / Bytes;
         if (x0 >= std::uint64_t(m_width)) {
             return;
@@ -433,7 +452,8 @@ private:
 // start inside the held head are copied from it, the rest read with one preadv
 // per batch of rows. A 32-bit batch is made opaque while it is still in cache.
 void readRowsDirect(Source& source, std::uint64_t offset, std::uint64_t fileStride,
-                    std::uint64_t dataBytes, const Rows& rows, bool opaque) {
+                    std::uint64_t dataBytes, const Rows& rows, bool opaque)
+{
     constexpr int kMaxBuffers = 1024;
     const std::uint64_t batchLimit = opaque ? 256 * 1024 : 64 * 1024 * 1024;
     const std::uint64_t totalRows = (dataBytes + fileStride - 1) / fileStride;
@@ -480,7 +500,8 @@ void readRowsDirect(Source& source, std::uint64_t offset, std::uint64_t fileStri
 // Uncompressed rows that need converting: read in chunks and converted row piece
 // by row piece.
 void readRowsConverted(Source& source, std::uint64_t offset, std::uint64_t fileStride,
-                       std::uint64_t dataBytes, const Rows& rows, const RowConverter& convert) {
+                       std::uint64_t dataBytes, const Rows& rows, const RowConverter& convert)
+{
     std::unique_ptr<std::uint8_t[]> scratch(new std::uint8_t[kChunkBytes]);
     for (std::uint64_t done = 0; done < dataBytes;) {
         const std::size_t chunk =
@@ -503,13 +524,15 @@ class ByteStream {
 public:
     ByteStream(Source& source, std::uint64_t offset, std::uint64_t size)
         : m_source(source), m_next(offset), m_end(offset + size),
-          m_buffer(new std::uint8_t[kChunkBytes]) {
+          m_buffer(new std::uint8_t[kChunkBytes])
+    {
         m_at = m_stop = m_buffer.get();
     }
 
     // Makes up to `n` bytes (at most 512) available at data(); fewer only where
     // the data ends. Returns how many there are.
-    std::size_t need(std::size_t n) {
+    std::size_t need(std::size_t n)
+    {
         std::size_t have = std::size_t(m_stop - m_at);
         if (have < n && m_next < m_end) {
             std::memmove(m_buffer.get(), m_at, have);
@@ -539,7 +562,8 @@ private:
 // Sets `count` pixels from `x` on, cut at the row's end. A 4-bit pixel i takes the
 // high nibble of `value` when i is even and the low one when it is odd.
 void fillRun(std::uint8_t* row, std::uint64_t x, std::uint64_t width, std::size_t count,
-             std::uint8_t value, bool rle4) {
+             std::uint8_t value, bool rle4)
+{
     const std::size_t n = std::size_t(std::min<std::uint64_t>(count, width - x));
     if (!rle4) {
         std::memset(row + x, value, n);
@@ -552,7 +576,8 @@ void fillRun(std::uint8_t* row, std::uint64_t x, std::uint64_t width, std::size_
 }
 
 void copyRun(std::uint8_t* row, std::uint64_t x, std::uint64_t width, std::size_t count,
-             const std::uint8_t* in, bool rle4) {
+             const std::uint8_t* in, bool rle4)
+{
     const std::size_t n = std::size_t(std::min<std::uint64_t>(count, width - x));
     if (!rle4) {
         std::memcpy(row + x, in, n);
@@ -570,7 +595,8 @@ void copyRun(std::uint8_t* row, std::uint64_t x, std::uint64_t width, std::size_
 //   0, n >= 3    n pixels follow, padded to a 2-byte boundary
 // Runs that pass the end of a row or of the image are cut there, and pixels that
 // no command sets keep colour index 0.
-void decodeRunLength(ByteStream& in, const Rows& rows, bool rle4) {
+void decodeRunLength(ByteStream& in, const Rows& rows, bool rle4)
+{
     const std::uint64_t width = std::uint64_t(rows.width);
     std::uint64_t x = 0;
     std::uint64_t y = 0;
@@ -614,7 +640,8 @@ void decodeRunLength(ByteStream& in, const Rows& rows, bool rle4) {
 }
 
 std::vector<std::uint32_t> readColourTable(Source& source, const Header& header,
-                                           std::uint64_t& position, const Layout& layout) {
+                                           std::uint64_t& position, const Layout& layout)
+{
     // 0 colours used means the full table for 1, 4 and 8 bits, none otherwise.
     std::uint64_t count = header.colorsUsed;
     if (count == 0 && (header.bitCount == 1 || header.bitCount == 4 || header.bitCount == 8)) {
@@ -654,7 +681,8 @@ std::vector<std::uint32_t> readColourTable(Source& source, const Header& header,
 //   2  u32 file size (unused)
 //   6  u16, u16 reserved (unused)
 //  10  u32 offset of the pixel data
-void decode(Source& source, Image& result) {
+void decode(Source& source, Image& result, std::uint64_t maxPixelBytes)
+{
     source.start();
     const std::uint64_t length = source.length();
     if (length == 0) {
@@ -700,7 +728,7 @@ void decode(Source& source, Image& result) {
         fail(Status::TooLarge);
     }
     const std::uint64_t stride = (width * layout.bits + 31) / 32 * 4;
-    if (stride > kMaxPixelBytes / height) {
+    if (stride > maxPixelBytes / height) {
         fail(Status::TooLarge);
     }
     // Within the cap, so no product below can overflow.
@@ -748,11 +776,12 @@ void decode(Source& source, Image& result) {
 
 } // namespace
 
-Status decodeFd(int fd, Image& image) {
+Status decodeFd(int fd, Image& image, std::uint64_t maxPixelBytes)
+{
     try {
         Source source(fd);
         Image result;
-        decode(source, result);
+        decode(source, result, std::min(maxPixelBytes, kMaxPixelBytes));
         image = std::move(result);
         return Status::Ok;
     } catch (const Failure& failure) {
@@ -762,13 +791,14 @@ Status decodeFd(int fd, Image& image) {
     }
 }
 
-Status decodeFile(const char* path, Image& image) {
+Status decodeFile(const char* path, Image& image, std::uint64_t maxPixelBytes)
+{
     // Non-blocking, so that a pipe given as a file cannot stall the open.
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         return Status::CannotOpen;
     }
-    const Status status = decodeFd(fd, image);
+    const Status status = decodeFd(fd, image, maxPixelBytes);
     ::close(fd);
     return status;
 }

@@ -62,10 +62,11 @@ struct Image {
 
 // Reads the bitmap file at `path`. On success `image` holds the new image; on
 // failure it is left as it was. The file is opened read-only and closed again
-// before returning.
-Status decodeFile(const char* path, Image& image);
+// before returning. Only the fuzz target asks for a lower cap, to keep its runs
+// fast.
+Status decodeFile(const char* path, Image& image, std::uint64_t maxPixelBytes = kMaxPixelBytes);
 
 // The same from an open file, read with positioned reads from offset 0.
-Status decodeFd(int fd, Image& image);
+Status decodeFd(int fd, Image& image, std::uint64_t maxPixelBytes = kMaxPixelBytes);
 
 } // namespace bmp

@@ -15,11 +15,13 @@ constexpr std::array<PictureKind, 4> kKinds{{
 
 } // namespace
 
-std::span<const PictureKind> pictureKinds() {
+std::span<const PictureKind> pictureKinds()
+{
     return kKinds;
 }
 
-const PictureKind* findPictureKind(const QString& extension) {
+const PictureKind* findPictureKind(const QString& extension)
+{
     for (auto row = kKinds.rbegin(); row != kKinds.rend(); ++row) {
         if (extension.compare(QLatin1String(row->extension), Qt::CaseInsensitive) == 0) {
             return &*row;
@@ -28,7 +30,8 @@ const PictureKind* findPictureKind(const QString& extension) {
     return nullptr;
 }
 
-QString pictureFileExtension(const QString& path) {
+QString pictureFileExtension(const QString& path)
+{
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
     if (dot < 0 || dot < path.lastIndexOf(QLatin1Char('/'))) {
         return QString();
@@ -36,7 +39,8 @@ QString pictureFileExtension(const QString& path) {
     return path.mid(dot + 1);
 }
 
-void Picture::LoadFromFile(const QString& path) {
+void Picture::LoadFromFile(const QString& path)
+{
     const QString extension = pictureFileExtension(path);
     const PictureKind* kind = findPictureKind(extension);
     if (kind == nullptr) {

@@ -13,12 +13,14 @@ namespace bmpwriter {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline void put16(Bytes& out, std::uint32_t v) {
+inline void put16(Bytes& out, std::uint32_t v)
+{
     out.push_back(std::uint8_t(v));
     out.push_back(std::uint8_t(v >> 8));
 }
 
-inline void put32(Bytes& out, std::uint32_t v) {
+inline void put32(Bytes& out, std::uint32_t v)
+{
     put16(out, v & 0xffff);
     put16(out, v >> 16);
 }
@@ -40,7 +42,8 @@ struct BmpFile {
     Bytes gap;                          // between the colour table and the pixels
     Bytes pixels;                       // as stored
 
-    Bytes header() const {
+    Bytes header() const
+    {
         Bytes info;
         if (headerSize == 12) {
             put32(info, 12);
@@ -71,7 +74,8 @@ struct BmpFile {
         return info;
     }
 
-    Bytes bytes() const {
+    Bytes bytes() const
+    {
         Bytes body = header();
         if (headerSize == 40) {
             for (std::uint32_t mask : masks) {
@@ -101,7 +105,8 @@ struct BmpFile {
 };
 
 // Rows in the order given, each padded to a multiple of 4 bytes.
-inline Bytes paddedRows(const std::vector<Bytes>& rows) {
+inline Bytes paddedRows(const std::vector<Bytes>& rows)
+{
     Bytes out;
     for (const Bytes& row : rows) {
         out.insert(out.end(), row.begin(), row.end());
@@ -111,7 +116,8 @@ inline Bytes paddedRows(const std::vector<Bytes>& rows) {
 }
 
 // A 24-bit row from 0xRRGGBB values.
-inline Bytes bgrRow(const std::vector<std::uint32_t>& colours) {
+inline Bytes bgrRow(const std::vector<std::uint32_t>& colours)
+{
     Bytes row;
     for (std::uint32_t c : colours) {
         row.push_back(std::uint8_t(c));
@@ -122,7 +128,8 @@ inline Bytes bgrRow(const std::vector<std::uint32_t>& colours) {
 }
 
 // A row of 16-bit or 32-bit little-endian values.
-inline Bytes wordRow(const std::vector<std::uint32_t>& values, int bytesEach) {
+inline Bytes wordRow(const std::vector<std::uint32_t>& values, int bytesEach)
+{
     Bytes row;
     for (std::uint32_t v : values) {
         for (int i = 0; i < bytesEach; ++i) {
@@ -133,7 +140,8 @@ inline Bytes wordRow(const std::vector<std::uint32_t>& values, int bytesEach) {
 }
 
 // A row of 4-bit indices, high nibble first.
-inline Bytes nibbleRow(const std::vector<int>& indices) {
+inline Bytes nibbleRow(const std::vector<int>& indices)
+{
     Bytes row((indices.size() + 1) / 2, 0);
     for (std::size_t i = 0; i < indices.size(); ++i) {
         row[i / 2] |= std::uint8_t(i % 2 == 0 ? indices[i] << 4 : indices[i]);
@@ -142,7 +150,8 @@ inline Bytes nibbleRow(const std::vector<int>& indices) {
 }
 
 // A row of 1-bit indices, most significant bit first.
-inline Bytes bitRow(const std::vector<int>& bits) {
+inline Bytes bitRow(const std::vector<int>& bits)
+{
     Bytes row((bits.size() + 7) / 8, 0);
     for (std::size_t i = 0; i < bits.size(); ++i) {
         if (bits[i] != 0) {
@@ -153,7 +162,8 @@ inline Bytes bitRow(const std::vector<int>& bits) {
 }
 
 // A grey ramp as a colour table of `count` entries.
-inline std::vector<std::uint32_t> greyTable(int count) {
+inline std::vector<std::uint32_t> greyTable(int count)
+{
     std::vector<std::uint32_t> table;
     for (int i = 0; i < count; ++i) {
         const std::uint32_t v = std::uint32_t(i * 255 / std::max(1, count - 1));

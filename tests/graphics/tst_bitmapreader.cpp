@@ -24,21 +24,25 @@ constexpr QRgb B = 0x0000ff;
 constexpr QRgb W = 0xffffff;
 constexpr QRgb K = 0x000000;
 
-QByteArray toByteArray(const Bytes& bytes) {
+QByteArray toByteArray(const Bytes& bytes)
+{
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
 
-QByteArray file(const BmpFile& bmp) {
+QByteArray file(const BmpFile& bmp)
+{
     return toByteArray(bmp.bytes());
 }
 
 // What a grey ramp table gives for index i.
-QRgb grey(int i, int count) {
+QRgb grey(int i, int count)
+{
     const QRgb v = QRgb(i * 255 / (count - 1));
     return v << 16 | v << 8 | v;
 }
 
-BmpFile indexed(int bits, int width, int height, std::vector<Bytes> rows) {
+BmpFile indexed(int bits, int width, int height, std::vector<Bytes> rows)
+{
     BmpFile bmp;
     bmp.bitCount = std::uint16_t(bits);
     bmp.width = width;
@@ -49,7 +53,8 @@ BmpFile indexed(int bits, int width, int height, std::vector<Bytes> rows) {
 }
 
 BmpFile direct(int bits, int width, int height, const std::vector<Bytes>& rows,
-               std::vector<std::uint32_t> masks = {}, std::uint32_t headerSize = 40) {
+               std::vector<std::uint32_t> masks = {}, std::uint32_t headerSize = 40)
+{
     BmpFile bmp;
     bmp.bitCount = std::uint16_t(bits);
     bmp.width = width;
@@ -64,11 +69,13 @@ BmpFile direct(int bits, int width, int height, const std::vector<Bytes>& rows,
 }
 
 // A 24-bit file of 2 x 2 pixels: R G over B W (the file holds the bottom row first).
-BmpFile small24() {
+BmpFile small24()
+{
     return direct(24, 2, 2, {bgrRow({B, W}), bgrRow({R, G})});
 }
 
-QString describe(const QList<QRgb>& pixels) {
+QString describe(const QList<QRgb>& pixels)
+{
     QStringList parts;
     for (QRgb p : pixels) {
         parts << QStringLiteral("%1").arg(p & 0xffffff, 6, 16, QLatin1Char('0'));
@@ -76,7 +83,8 @@ QString describe(const QList<QRgb>& pixels) {
     return parts.join(QLatin1Char(' '));
 }
 
-QList<QRgb> pixelsOf(const Bitmap& bitmap) {
+QList<QRgb> pixelsOf(const Bitmap& bitmap)
+{
     QList<QRgb> pixels;
     for (int y = 0; y < bitmap.height(); ++y) {
         for (int x = 0; x < bitmap.width(); ++x) {
@@ -86,7 +94,8 @@ QList<QRgb> pixelsOf(const Bitmap& bitmap) {
     return pixels;
 }
 
-QList<int> indicesOf(const QImage& image) {
+QList<int> indicesOf(const QImage& image)
+{
     QList<int> indices;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -105,7 +114,8 @@ private:
     QTemporaryDir m_dir;
     int m_files = 0;
 
-    QString write(const QByteArray& bytes, const QString& name = QString()) {
+    QString write(const QByteArray& bytes, const QString& name = QString())
+    {
         const QString path =
             m_dir.filePath(name.isEmpty() ? QStringLiteral("f%1.bmp").arg(++m_files) : name);
         QFile out(path);
@@ -117,7 +127,8 @@ private:
     }
 
     // The message of the exception `step` throws; empty when it throws none.
-    template <typename Step> static QString failureOf(Step&& step) {
+    template <typename Step> static QString failureOf(Step&& step)
+    {
         try {
             step();
         } catch (const Exception& failure) {
@@ -127,7 +138,8 @@ private:
     }
 
 private slots:
-    void decode_data() {
+    void decode_data()
+    {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
@@ -313,7 +325,8 @@ private slots:
                               << QList<QRgb>{grey(1, 16), grey(15, 16), grey(1, 16)};
     }
 
-    void decode() {
+    void decode()
+    {
         QFETCH(QByteArray, bytes);
         QFETCH(int, width);
         QFETCH(int, height);
@@ -336,7 +349,8 @@ private slots:
 
     // The drawn image has exactly the colours that pixel() reports.
     void drawnColoursAreExact_data() { decode_data(); }
-    void drawnColoursAreExact() {
+    void drawnColoursAreExact()
+    {
         QFETCH(QByteArray, bytes);
         QFETCH(QList<QRgb>, pixels);
 
@@ -355,7 +369,8 @@ private slots:
         QCOMPARE(describe(drawn), describe(pixels));
     }
 
-    void refusals_data() {
+    void refusals_data()
+    {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("message");
 
@@ -471,7 +486,8 @@ private slots:
     }
 
     // A refusal throws the exact message and leaves the bitmap as it was.
-    void refusals() {
+    void refusals()
+    {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, message);
 
@@ -489,7 +505,8 @@ private slots:
     }
 
     // The largest pixel buffer allowed is made; one row more is refused.
-    void pixelBufferCap() {
+    void pixelBufferCap()
+    {
         BmpFile atCap = indexed(8, 32768, 32768, {{7}});
         Bitmap bitmap;
         bitmap.LoadFromFile(write(file(atCap)));
@@ -504,7 +521,8 @@ private slots:
                  QStringLiteral("Out of memory"));
     }
 
-    void topDownEqualsBottomUp_data() {
+    void topDownEqualsBottomUp_data()
+    {
         QTest::addColumn<int>("bits");
         QTest::newRow("1-bit") << 1;
         QTest::newRow("4-bit") << 4;
@@ -513,7 +531,8 @@ private slots:
         QTest::newRow("24-bit") << 24;
         QTest::newRow("32-bit") << 32;
     }
-    void topDownEqualsBottomUp() {
+    void topDownEqualsBottomUp()
+    {
         QFETCH(int, bits);
         const int width = 37;
         const int height = 5;
@@ -542,7 +561,8 @@ private slots:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
-    void runLength_data() {
+    void runLength_data()
+    {
         QTest::addColumn<int>("compression");
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
@@ -595,7 +615,8 @@ private slots:
         QTest::newRow("rle4 delta")
             << 2 << 3 << 2 << bytes({0, 2, 1, 1, 1, 0x70, 0, 1}) << QList<int>{0, 7, 0, 0, 0, 0};
     }
-    void runLength() {
+    void runLength()
+    {
         QFETCH(int, compression);
         QFETCH(int, width);
         QFETCH(int, height);
@@ -614,7 +635,8 @@ private slots:
 
     // The run-length data is as long as the header says (with image size 0, as
     // long as the uncompressed rows), not as long as the file.
-    void runLengthImageSize() {
+    void runLengthImageSize()
+    {
         BmpFile bmp = indexed(8, 4, 1, {});
         bmp.compression = 1;
         bmp.pixels = {1, 5, 1, 6, 1, 7, 0, 1};
@@ -628,7 +650,8 @@ private slots:
     }
 
     // Large files go through more than one read; every row lands in its place.
-    void largeFiles_data() {
+    void largeFiles_data()
+    {
         QTest::addColumn<int>("bits");
         QTest::addColumn<int>("height");
         QTest::newRow("8-bit bottom-up") << 8 << 700;
@@ -638,7 +661,8 @@ private slots:
         QTest::newRow("32-bit") << 32 << 700;
         QTest::newRow("32-bit top-down") << 32 << -700;
     }
-    void largeFiles() {
+    void largeFiles()
+    {
         QFETCH(int, bits);
         QFETCH(int, height);
         const int width = 301;
@@ -677,7 +701,8 @@ private slots:
         }
     }
 
-    void emptyFile() {
+    void emptyFile()
+    {
         Bitmap bitmap;
         bitmap.LoadFromFile(write(file(small24())));
         int changes = 0;
@@ -690,7 +715,8 @@ private slots:
         QCOMPARE(bitmap.bitsPerPixel(), 0);
     }
 
-    void changeHandlerRunsAfterEachLoad() {
+    void changeHandlerRunsAfterEachLoad()
+    {
         Bitmap bitmap;
         QList<int> seen;
         bitmap.setChangeHandler([&] { seen << bitmap.width(); });
@@ -699,7 +725,8 @@ private slots:
         QCOMPARE(seen, (QList<int>{2, 3}));
     }
 
-    void cannotOpen() {
+    void cannotOpen()
+    {
         Bitmap bitmap;
         const QString missing = m_dir.filePath(QStringLiteral("gone.bmp"));
         QCOMPARE(failureOf([&] { bitmap.LoadFromFile(missing); }),
@@ -711,7 +738,8 @@ private slots:
         QVERIFY(bitmap.isEmpty());
     }
 
-    void extension_data() {
+    void extension_data()
+    {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("extension");
         QTest::newRow("plain") << "/a/x.bmp"
@@ -729,13 +757,15 @@ private slots:
         QTest::newRow("empty path") << ""
                                     << "";
     }
-    void extension() {
+    void extension()
+    {
         QFETCH(QString, path);
         QFETCH(QString, extension);
         QCOMPARE(pictureFileExtension(path), extension);
     }
 
-    void pictureKindsTable() {
+    void pictureKindsTable()
+    {
         QStringList rows;
         for (const PictureKind& kind : pictureKinds()) {
             rows << QStringLiteral("%1=%2").arg(QLatin1String(kind.extension),
@@ -749,7 +779,8 @@ private slots:
         QVERIFY(findPictureKind(QString()) == nullptr);
     }
 
-    void pictureLoad_data() {
+    void pictureLoad_data()
+    {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message"); // empty: loads
         QTest::newRow("x.bmp") << "x.bmp" << QString();
@@ -766,7 +797,8 @@ private slots:
         QTest::newRow("x.ICO") << "x.ICO"
                                << "Icons cannot be read (.ICO)";
     }
-    void pictureLoad() {
+    void pictureLoad()
+    {
         QFETCH(QString, name);
         QFETCH(QString, message);
 
@@ -788,7 +820,8 @@ private slots:
         }
     }
 
-    void pictureLoadFailures() {
+    void pictureLoadFailures()
+    {
         Picture picture;
         QCOMPARE(failureOf([&] { picture.LoadFromFile(QString()); }),
                  QStringLiteral("Unknown picture file extension (.)"));
@@ -806,7 +839,8 @@ private slots:
         QVERIFY(picture.graphic()->isEmpty());
     }
 
-    void bmp2png() {
+    void bmp2png()
+    {
         const QString png = m_dir.filePath(QStringLiteral("out.png"));
         QProcess tool;
         tool.start(QStringLiteral(BMP2PNG_PATH), {write(file(small24())), png});

@@ -6,7 +6,8 @@
 
 #include <cstdio>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 3) {
         std::fprintf(stderr, "usage: bmp2png IN.bmp OUT.png\n");
         return 2;
