@@ -40,7 +40,7 @@ int inputFile()
 // of it would make every claimed-huge image cost its full size in memory.)
 std::uint32_t checksum(const bmp::Image& image)
 {
-    const std::uint8_t* p = image.pixels.get();
+    const std::uint8_t* p = image.pixels.data();
     const std::size_t size = image.stride * std::size_t(image.height);
     return std::uint32_t(p[0]) + p[size - 1];
 }
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(image.stride * std::uint64_t(image.height) <= kFuzzCap, "within the cap");
     const bool indexed =
         image.format == bmp::PixelFormat::Mono || image.format == bmp::PixelFormat::Indexed8;
-    check(!indexed || image.colours.size() >= (image.format == bmp::PixelFormat::Mono ? 2u : 16u),
+    check(!indexed || image.colourCount >= (image.format == bmp::PixelFormat::Mono ? 2 : 16),
           "every index has a colour");
     volatile std::uint32_t sink = checksum(image);
     (void)sink;

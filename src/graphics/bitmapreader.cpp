@@ -30,11 +30,6 @@ QImage::Format qtFormat(bmp::PixelFormat format)
     return QImage::Format_Invalid;
 }
 
-void releasePixels(void* pixels)
-{
-    bmp::FreeDeleter()(static_cast<std::uint8_t*>(pixels));
-}
-
 [[noreturn]] void throwFor(bmp::Status status, const QString& path)
 {
     switch (status) {
@@ -59,15 +54,25 @@ QImage toQImage(bmp::Image&& image)
     if (image.isEmpty()) {
         return QImage();
     }
-    std::uint8_t* pixels = image.pixels.get();
-    QImage result(pixels, image.width, image.height, qsizetype(image.stride),
-                  qtFormat(image.format), releasePixels, pixels);
+    // From here on the QImage frees the pixels, or `release` does when no
+    // QImage can be made.
+    std::uint8_t* pixels = image.pixels.data();
+    const bmp::PixelBuffer::Handover handover = image.pixels.handOver();
+    QImage result;
+    try {
+        result = QImage(pixels, image.width, image.height, qsizetype(image.stride),
+                        qtFormat(image.format), handover.release, handover.info);
+    } catch (...) {
+        handover.release(handover.info);
+        throw;
+    }
     if (result.isNull()) {
+        handover.release(handover.info);
         throw Exception("Out of memory");
     }
-    image.pixels.release(); // the QImage frees them from now on
-    if (!image.colours.empty()) {
-        result.setColorTable(QList<QRgb>(image.colours.begin(), image.colours.end()));
+    if (image.colourCount > 0) {
+        result.setColorTable(
+            QList<QRgb>(image.colours.begin(), image.colours.begin() + image.colourCount));
     }
     return result;
 }

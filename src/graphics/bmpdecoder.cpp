@@ -6,9 +6,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <utility>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -639,8 +642,9 @@ void decodeRunLength(ByteStream& in, const Rows& rows, bool rle4)
     }
 }
 
-std::vector<std::uint32_t> readColourTable(Source& source, const Header& header,
-                                           std::uint64_t& position, const Layout& layout)
+// Fills `image`'s colours for an indexed layout.
+void readColourTable(Source& source, const Header& header, std::uint64_t& position,
+                     const Layout& layout, Image& image)
 {
     // 0 colours used means the full table for 1, 4 and 8 bits, none otherwise.
     std::uint64_t count = header.colorsUsed;
@@ -658,7 +662,7 @@ std::vector<std::uint32_t> readColourTable(Source& source, const Header& header,
     const bool indexed =
         layout.format == PixelFormat::Mono || layout.format == PixelFormat::Indexed8;
     if (!indexed) {
-        return {};
+        return;
     }
     // All entries are passed over so the pixels are found where they lie; only
     // as many as the reader has room for are kept (three slots go to masks).
@@ -667,13 +671,21 @@ std::vector<std::uint32_t> readColourTable(Source& source, const Header& header,
     std::array<std::uint8_t, 256 * 4> raw;
     source.read(tableStart, raw.data(), kept * entryBytes);
     const std::size_t values = std::size_t(1) << std::min(header.bitCount, std::uint16_t(8));
-    std::vector<std::uint32_t> colours(std::max(kept, values), kOpaque);
-    for (std::size_t i = 0; i < kept; ++i) {
-        const std::uint8_t* entry = raw.data() + i * entryBytes;
-        colours[i] =
-            kOpaque | std::uint32_t(entry[2]) << 16 | std::uint32_t(entry[1]) << 8 | entry[0];
+    image.colourCount = int(std::max(kept, values));
+    if (entryBytes == 4) {
+        // Blue, green, red, reserved: as a little-endian word already 0x??RRGGBB.
+        std::memcpy(image.colours.data(), raw.data(), kept * 4);
+        for (std::size_t i = 0; i < kept; ++i) {
+            image.colours[i] |= kOpaque;
+        }
+    } else {
+        for (std::size_t i = 0; i < kept; ++i) {
+            const std::uint8_t* entry = raw.data() + i * 3;
+            image.colours[i] =
+                kOpaque | std::uint32_t(entry[2]) << 16 | std::uint32_t(entry[1]) << 8 | entry[0];
+        }
     }
-    return colours;
+    std::fill(image.colours.begin() + kept, image.colours.begin() + image.colourCount, kOpaque);
 }
 
 // File header, 14 bytes:
@@ -710,7 +722,7 @@ void decode(Source& source, Image& result, std::uint64_t maxPixelBytes)
         header.hasMasks = true;
     }
     const Layout layout = isValid(header) ? layoutFor(header) : Layout{};
-    std::vector<std::uint32_t> colours = readColourTable(source, header, position, layout);
+    readColourTable(source, header, position, layout, result);
 
     // The pixels start where the file header says when that is past the colour
     // table and inside the file; otherwise right after the table.
@@ -736,11 +748,11 @@ void decode(Source& source, Image& result, std::uint64_t maxPixelBytes)
     const std::uint64_t expected = header.sizeImage != 0 ? header.sizeImage : fileStride * height;
     const std::uint64_t dataBytes = std::min(expected, length - pixelStart);
 
-    PixelBuffer pixels(static_cast<std::uint8_t*>(std::calloc(std::size_t(stride * height), 1)));
+    PixelBuffer pixels(std::size_t(stride * height));
     if (!pixels) {
         fail(Status::OutOfMemory);
     }
-    const Rows rows{pixels.get(), std::size_t(stride), height, header.height > 0, header.width};
+    const Rows rows{pixels.data(), std::size_t(stride), height, header.height > 0, header.width};
 
     std::uint64_t rowsSupplied = height;
     if (header.compression == kRle8 || header.compression == kRle4) {
@@ -770,11 +782,94 @@ void decode(Source& source, Image& result, std::uint64_t maxPixelBytes)
     result.bitsPerPixel = header.bitCount;
     result.format = layout.format;
     result.stride = std::size_t(stride);
-    result.colours = std::move(colours);
     result.pixels = std::move(pixels);
 }
 
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kMapAtLeast = 2 * kHugePage;
+
+struct Mapping {
+    void* start;
+    std::size_t bytes;
+};
+
+void releaseAllocated(void* data)
+{
+    std::free(data);
+}
+
+void releaseMapping(void* info)
+{
+    const Mapping* mapping = static_cast<Mapping*>(info);
+    ::munmap(mapping->start, mapping->bytes);
+    delete mapping;
+}
+
 } // namespace
+
+PixelBuffer::PixelBuffer(std::size_t bytes)
+{
+    if (bytes < kMapAtLeast) {
+        m_data = static_cast<std::uint8_t*>(std::calloc(bytes, 1));
+        return;
+    }
+    // Map a huge page more than needed, then trim to an aligned start.
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    const std::size_t mapped = rounded + kHugePage;
+    void* start =
+        ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (start == MAP_FAILED) {
+        return;
+    }
+    const auto address = reinterpret_cast<std::uintptr_t>(start);
+    const std::uintptr_t aligned = (address + kHugePage - 1) / kHugePage * kHugePage;
+    const std::size_t head = aligned - address;
+    if (head > 0) {
+        ::munmap(start, head);
+    }
+    if (mapped - head > rounded) {
+        ::munmap(reinterpret_cast<void*>(aligned + rounded), mapped - head - rounded);
+    }
+    ::madvise(reinterpret_cast<void*>(aligned), rounded, MADV_HUGEPAGE);
+    m_data = reinterpret_cast<std::uint8_t*>(aligned);
+    m_mappedBytes = rounded;
+}
+
+PixelBuffer::PixelBuffer(PixelBuffer&& other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr)),
+      m_mappedBytes(std::exchange(other.m_mappedBytes, 0))
+{
+}
+
+PixelBuffer& PixelBuffer::operator=(PixelBuffer&& other) noexcept
+{
+    if (this != &other) {
+        PixelBuffer old(std::move(*this));
+        m_data = std::exchange(other.m_data, nullptr);
+        m_mappedBytes = std::exchange(other.m_mappedBytes, 0);
+    }
+    return *this;
+}
+
+PixelBuffer::~PixelBuffer()
+{
+    if (m_mappedBytes > 0) {
+        ::munmap(m_data, m_mappedBytes);
+    } else {
+        std::free(m_data);
+    }
+}
+
+PixelBuffer::Handover PixelBuffer::handOver()
+{
+    Handover handover{&releaseAllocated, m_data};
+    if (m_mappedBytes > 0) {
+        handover = {&releaseMapping, new Mapping{m_data, m_mappedBytes}};
+    }
+    m_data = nullptr;
+    m_mappedBytes = 0;
+    return handover;
+}
 
 Status decodeFd(int fd, Image& image, std::uint64_t maxPixelBytes)
 {

@@ -5,11 +5,10 @@
 // rows are laid out as QImage lays them out, or a status, comes out. Mapping a
 // status to the message the user reads happens once, in bitmapreader.cpp.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
-#include <vector>
 
 namespace bmp {
 
@@ -40,11 +39,36 @@ enum class PixelFormat {
 // with the process being killed once the pages are touched.
 inline constexpr std::uint64_t kMaxPixelBytes = std::uint64_t(1) << 30;
 
-struct FreeDeleter {
-    void operator()(std::uint8_t* p) const noexcept { std::free(p); }
+// Zeroed pixel memory that nothing has touched yet, so that rows the file does
+// not supply cost nothing. A large buffer is a mapping of its own, aligned to
+// 2 MiB and offered to transparent huge pages: on a large image the first
+// touches of fresh pages cost more than the decoding, and one huge page is one
+// fault instead of 512.
+class PixelBuffer {
+public:
+    PixelBuffer() = default;
+    // Empty when the memory cannot be had.
+    explicit PixelBuffer(std::size_t bytes);
+    PixelBuffer(PixelBuffer&& other) noexcept;
+    PixelBuffer& operator=(PixelBuffer&& other) noexcept;
+    ~PixelBuffer();
+
+    std::uint8_t* data() const { return m_data; }
+    explicit operator bool() const { return m_data != nullptr; }
+
+    // Hands the memory over: it stays valid until `release(info)` is called,
+    // once. Throws std::bad_alloc, keeping the memory, when it cannot.
+    using Release = void (*)(void* info);
+    struct Handover {
+        Release release;
+        void* info;
+    };
+    Handover handOver();
+
+private:
+    std::uint8_t* m_data = nullptr;
+    std::size_t m_mappedBytes = 0; // 0: from calloc
 };
-// Pixels come from calloc, so that rows the file does not supply cost nothing.
-using PixelBuffer = std::unique_ptr<std::uint8_t, FreeDeleter>;
 
 struct Image {
     int width = 0;
@@ -54,7 +78,8 @@ struct Image {
     std::size_t stride = 0; // bytes per row in `pixels`
     // 0xffRRGGBB for Mono and Indexed8: the file's entries, then black up to the
     // number of values a pixel can take, so that every index has a colour.
-    std::vector<std::uint32_t> colours;
+    std::array<std::uint32_t, 256> colours{}; // the first colourCount are used
+    int colourCount = 0;
     PixelBuffer pixels;
 
     bool isEmpty() const { return format == PixelFormat::None; }
