@@ -75,7 +75,11 @@ public:
 
     void start()
     {
-        const std::int64_t got = readFully(m_fd, m_head.data(), m_head.size(), 0);
+        // One read: on a file, coming back short means the file ends there.
+        ssize_t got = 0;
+        do {
+            got = ::pread(m_fd, m_head.data(), m_head.size(), 0);
+        } while (got < 0 && errno == EINTR);
         if (got < 0) {
             // A folder or a pipe cannot be read as a file at all.
             const bool notAFile = errno == EISDIR || errno == ESPIPE || errno == EINVAL ||
@@ -85,8 +89,7 @@ public:
         m_headLength = std::size_t(got);
         m_length = m_headLength;
         if (m_headLength == m_head.size()) {
-            // A short first read already told the length; only a longer file
-            // needs asking.
+            // Only a file longer than the head needs asking for its length.
             struct stat info {};
             if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
                 fail(Status::CannotOpen);
