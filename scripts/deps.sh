@@ -10,6 +10,7 @@ packages=(
     xvfb openbox xdotool x11-utils imagemagick
     clang libclang-rt-14-dev
     libstb-dev
+    libbenchmark-dev
 )
 
 missing=()

@@ -17,7 +17,7 @@ OlvirtaApplication::OlvirtaApplication(int& argc, char** argv) : QApplication(ar
     // The classic look: two-pixel 3-D frames drawn from the palette's roles.
     setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     registerFontSubstitutes();
-    setWindowIcon(QIcon(QStringLiteral(":/olvirta/olvirta.xpm")));
+    setWindowIcon(QIcon(QStringLiteral(":/olvirta/olvirta.png")));
 }
 
 bool OlvirtaApplication::notify(QObject* receiver, QEvent* event)

@@ -4,12 +4,15 @@
 #include "app/olvirtaapplication.h"
 #include "fabout/taboutbox.h"
 #include "main/tform1.h"
+#include "platform/thousandsseparator.h"
 
 #include <QMessageBox>
 
 int runOlvirta(OlvirtaApplication& app)
 {
     app.setTitle(QStringLiteral("Olvirta"));
+    // Taken once, before any window, and used for every figure of the run.
+    readThousandsSeparator();
 
     // The first window made is the main one: closing it ends the program.
     TForm1 form1;

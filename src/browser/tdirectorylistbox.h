@@ -1,19 +1,66 @@
 #pragma once
 
-#include <QListView>
+#include "browser/listbox.h"
 
+#include <QString>
+#include <vector>
+
+class FolderRowModel;
+class TDriveComboBox;
 class TFileListBox;
 
-// The folder list: the path from the root to the current folder and its subfolders.
-class TDirectoryListBox : public QListView {
+// The folder list: the path from "/" down to the current folder, one row per
+// folder, then the subfolders of the current folder. A double click or Enter
+// opens the highlighted row; clicks and arrows only move the highlight.
+class TDirectoryListBox : public ListBox {
     Q_OBJECT
 public:
+    enum class RowKind { Open, Current, Closed }; // ancestors and root, current, subfolders
+
+    struct Row {
+        QString text;
+        RowKind kind = RowKind::Closed;
+        int indent = 0; // of the picture, from the left edge
+    };
+
     explicit TDirectoryListBox(QWidget* parent = nullptr);
 
+    // The file list that follows this list's folder.
     void setFileList(TFileListBox* fileList) { m_fileList = fileList; }
-    void setItemHeight(int height) { m_itemHeight = height; }
+    TFileListBox* FileList() const { return m_fileList; }
+
+    // The current folder: absolute, as the system resolves it.
+    QString Directory() const { return m_directory; }
+    // Moves to `folder`, rebuilds the rows and hands the folder to the file
+    // list. Throws EInOutError when the folder may not be entered, and then
+    // nothing changes; when only the file list cannot follow, this list shows
+    // the new folder and the file list the old one.
+    void setDirectory(const QString& folder);
+
+    // Opens `row` as a double click would.
+    void openRow(int row);
+
+    const std::vector<Row>& rows() const;
+    int currentFolderRow() const { return m_currentRow; }
+
+    // The folder that opening `row` leads to.
+    QString targetOf(int row) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void rowDoubleClicked(int row) override;
+    void drawRowContents(QPainter& painter, const QRect& rect, int row) const override;
 
 private:
+    friend class TDriveComboBox;
+
+    void buildRows();
+
+    FolderRowModel* m_model;
     TFileListBox* m_fileList = nullptr;
-    int m_itemHeight = 16;
+    TDriveComboBox* m_driveCombo = nullptr; // told when the folder moves to another volume
+    QString m_directory;
+    int m_currentRow = -1;
+    bool m_windowCreated = false;
 };

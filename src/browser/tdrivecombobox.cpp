@@ -1,3 +1,194 @@
 #include "browser/tdrivecombobox.h"
 
-TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent) {}
+#include "browser/pictures.h"
+#include "browser/tdirectorylistbox.h"
+
+#include <QAbstractItemView>
+#include <QDir>
+#include <QPainter>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+namespace {
+
+constexpr int kPictureLeft = 2;
+constexpr int kTextLeft = 22; // picture width 16 plus 6
+constexpr int kPictureHeight = 11;
+constexpr int kVisibleEntries = 8;
+
+BrowserPicture pictureOf(VolumeKind kind)
+{
+    switch (kind) {
+    case VolumeKind::Removable:
+        return BrowserPicture::Floppy;
+    case VolumeKind::Network:
+        return BrowserPicture::Network;
+    case VolumeKind::Optical:
+        return BrowserPicture::CdRom;
+    case VolumeKind::Ram:
+        return BrowserPicture::Ram;
+    case VolumeKind::Fixed:
+        break;
+    }
+    return BrowserPicture::Hard;
+}
+
+class DriveEntryDelegate : public QStyledItemDelegate {
+public:
+    explicit DriveEntryDelegate(TDriveComboBox* box) : QStyledItemDelegate(box), m_box(box) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        m_box->drawEntry(*painter, option.rect, index.row(),
+                         option.state.testFlag(QStyle::State_Selected));
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& /*option*/,
+                   const QModelIndex& /*index*/) const override
+    {
+        return QSize(1, m_box->entryHeight());
+    }
+
+private:
+    TDriveComboBox* m_box;
+};
+
+} // namespace
+
+TDriveComboBox::TDriveComboBox(QWidget* parent)
+    : QComboBox(parent), m_volumeSource(mountedFileSystems), m_startFolder(QDir::currentPath())
+{
+    setEditable(false);
+    setMaxVisibleItems(kVisibleEntries);
+    setItemDelegate(new DriveEntryDelegate(this));
+    // Every choice the user makes arrives here, from the opened list, the keys
+    // or the wheel. It runs from the event loop, as an event of its own, so
+    // that a failure reaches the error box instead of unwinding through the
+    // signal's emitter.
+    connect(this, &QComboBox::activated, this, &TDriveComboBox::chooseEntry, Qt::QueuedConnection);
+}
+
+void TDriveComboBox::setDirList(TDirectoryListBox* dirList)
+{
+    if (m_dirList != nullptr) {
+        m_dirList->m_driveCombo = nullptr;
+    }
+    m_dirList = dirList;
+    if (m_dirList != nullptr) {
+        m_dirList->m_driveCombo = this;
+    }
+}
+
+int TDriveComboBox::entryHeight() const
+{
+    return std::max(fontMetrics().height(), kPictureHeight);
+}
+
+void TDriveComboBox::showEvent(QShowEvent* event)
+{
+    QComboBox::showEvent(event);
+    if (!m_windowCreated) {
+        m_windowCreated = true;
+        buildDriveList();
+    }
+}
+
+void TDriveComboBox::buildDriveList()
+{
+    m_volumes = volumesOf(m_volumeSource());
+    clear();
+    for (const Volume& volume : m_volumes) {
+        addItem(volume.text);
+    }
+    // The folder list has already read the same folder: nothing more to read.
+    const QString folder = m_dirList != nullptr ? m_dirList->Directory() : m_startFolder;
+    const qsizetype index = volumeHolding(m_volumes, folder);
+    m_drive = index >= 0 ? m_volumes.at(index).mountPoint : QString();
+    if (index >= 0) {
+        m_lastFolders.insert(m_drive, folder);
+    }
+    setCurrentIndex(static_cast<int>(index));
+}
+
+void TDriveComboBox::chooseEntry(int index)
+{
+    if (index < 0 || index >= m_volumes.size()) {
+        return;
+    }
+    const QString drive = m_volumes.at(index).mountPoint;
+    if (!m_drive.isEmpty() && drive == m_drive) {
+        setCurrentIndex(index);
+        return;
+    }
+    m_drive = drive;
+    setCurrentIndex(index);
+    if (m_dirList == nullptr) {
+        return;
+    }
+    if (volumeHolding(m_volumes, m_dirList->Directory()) == index) {
+        return; // the folder list is there already
+    }
+    m_dirList->setDirectory(m_lastFolders.value(drive, drive));
+}
+
+void TDriveComboBox::folderListMoved(const QString& folder)
+{
+    if (!m_windowCreated) {
+        return;
+    }
+    // Outside every volume no entry is chosen, so that any choice moves the lists.
+    const qsizetype index = volumeHolding(m_volumes, folder);
+    m_drive = index >= 0 ? m_volumes.at(index).mountPoint : QString();
+    if (index >= 0) {
+        m_lastFolders.insert(m_drive, folder);
+    }
+    setCurrentIndex(static_cast<int>(index));
+}
+
+void TDriveComboBox::drawEntry(QPainter& painter, const QRect& rect, int index, bool selected) const
+{
+    const QPalette& colours = palette();
+    painter.fillRect(
+        rect, colours.color(QPalette::Active, selected ? QPalette::Highlight : QPalette::Base));
+    if (index < 0 || index >= m_volumes.size()) {
+        return;
+    }
+    const Volume& volume = m_volumes.at(index);
+    const QPixmap& picture = browserPicture(pictureOf(volume.kind));
+    painter.drawPixmap(rect.left() + kPictureLeft,
+                       rect.top() + (rect.height() - picture.height()) / 2, picture);
+    painter.setPen(
+        colours.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text));
+    painter.setFont(font());
+    // No mnemonic flag, so "&" shows as itself.
+    painter.drawText(rect.adjusted(kTextLeft, 0, 0, 0),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, volume.text);
+}
+
+void TDriveComboBox::paintEvent(QPaintEvent* /*event*/)
+{
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText.clear();
+    option.currentIcon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+
+    // The chosen entry inside the closed box; highlighted while the box has
+    // the keyboard focus, with the focus rectangle around it.
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    const int top = field.top() + (field.height() - entryHeight()) / 2;
+    const QRect entry(field.left(), top, field.width(), entryHeight());
+    drawEntry(painter, entry, currentIndex(), hasFocus());
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = entry;
+        focus.backgroundColor = palette().color(QPalette::Active, QPalette::Highlight);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
+}

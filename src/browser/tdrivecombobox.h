@@ -1,17 +1,66 @@
 #pragma once
 
+#include "platform/volumes.h"
+
 #include <QComboBox>
+#include <QHash>
+#include <functional>
 
 class TDirectoryListBox;
 
-// The drive box: one entry per volume; choosing one moves the folder list there.
+// The drive box: one entry per mounted volume that holds user files, with a
+// picture by its kind; the user cannot type into it. Choosing a volume, with
+// the mouse in the opened list or with the keyboard even while it is closed,
+// moves the folder list to the folder last shown on that volume in this run,
+// or to its mount point the first time.
 class TDriveComboBox : public QComboBox {
     Q_OBJECT
 public:
     explicit TDriveComboBox(QWidget* parent = nullptr);
 
-    void setDirList(TDirectoryListBox* dirList) { m_dirList = dirList; }
+    // The folder list that follows the chosen volume; it tells this box in
+    // turn when its folder moves to another volume.
+    void setDirList(TDirectoryListBox* dirList);
+    TDirectoryListBox* DirList() const { return m_dirList; }
+
+    // The mount point of the current volume, or empty for none.
+    QString Drive() const { return m_drive; }
+
+    const QList<Volume>& volumes() const { return m_volumes; }
+
+    // Where the volumes come from; the system's mounts unless replaced
+    // (tests offer their own).
+    using VolumeSource = std::function<QList<MountRecord>()>;
+    void setVolumeSource(VolumeSource source) { m_volumeSource = std::move(source); }
+
+    // Chooses entry `index` as the user would. Throws EInOutError when the
+    // folder list cannot move there; this box then shows the new volume while
+    // the lists keep the old folder.
+    void chooseEntry(int index);
+
+    // The row height of the entries: the larger of the font's character cell
+    // and the drive picture.
+    int entryHeight() const;
+
+    // Draws entry `index` into `rect` as the list and the closed box show it.
+    void drawEntry(QPainter& painter, const QRect& rect, int index, bool selected) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    friend class TDirectoryListBox;
+
+    void buildDriveList();
+    // The folder list now shows `folder`.
+    void folderListMoved(const QString& folder);
+
     TDirectoryListBox* m_dirList = nullptr;
+    VolumeSource m_volumeSource;
+    QList<Volume> m_volumes;
+    QString m_drive;
+    QString m_startFolder;
+    QHash<QString, QString> m_lastFolders; // mount point -> last folder shown there
+    bool m_windowCreated = false;
 };

@@ -1,25 +1,64 @@
 #pragma once
 
-#include <QListView>
+#include "browser/listbox.h"
+
 #include <QString>
 #include <functional>
+#include <vector>
 
-// The file list: the names in the current folder that match its mask.
-class TFileListBox : public QListView {
+class FileNameModel;
+
+// The file list: the plain files of its folder whose names match its mask,
+// sorted without regard to case. It reads its folder when its window is first
+// shown and again on every change of folder, and only then.
+class TFileListBox : public ListBox {
     Q_OBJECT
 public:
     explicit TFileListBox(QWidget* parent = nullptr);
 
     QString Mask() const { return m_mask; }
-    void setMask(const QString& mask) { m_mask = mask; }
-    void setItemHeight(int height) { m_itemHeight = height; }
+    void setMask(const QString& mask);
+
+    // The folder listed: absolute, as the system resolves it.
+    QString Directory() const { return m_directory; }
+    // Moves the list to `folder` and reads it, unless it is the folder already
+    // listed. Throws EInOutError when the folder may not be entered; the list
+    // then stays as it was.
+    void setDirectory(const QString& folder);
+
+    // The listed names, in their order.
+    const std::vector<QString>& Items() const;
+    // The selected entry, or -1.
+    int ItemIndex() const { return selectedRow(); }
 
     // The full path of the selected entry; empty when nothing is selected.
-    QString SelectedPath() const { return QString(); }
+    QString SelectedPath() const;
 
+    // Fires on every selection the user makes, once it is in place; never
+    // when the program changes or clears the selection.
     std::function<void(QObject* sender)> OnClick;
 
+    // From this entry on, a reading shows the busy pointer until it ends.
+    static constexpr int kBusyFromEntry = 101;
+
+    // Called after each entry found while reading, with the number found so
+    // far. Lets tests watch the pointer while a folder is read.
+    void setReadObserver(std::function<void(int entries)> observer)
+    {
+        m_readObserver = std::move(observer);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void userSelected(int row) override;
+    void drawRowContents(QPainter& painter, const QRect& rect, int row) const override;
+
 private:
+    void readFileNames();
+
+    FileNameModel* m_model;
     QString m_mask = QStringLiteral("*.*");
-    int m_itemHeight = 13;
+    QString m_directory;
+    bool m_windowCreated = false;
+    std::function<void(int entries)> m_readObserver;
 };

@@ -50,6 +50,7 @@ TForm1::TForm1(QWidget* parent)
 
     m_scrollArea = new QScrollArea(this);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->horizontalScrollBar()->setSingleStep(kScrollStep);
     m_scrollArea->verticalScrollBar()->setSingleStep(kScrollStep);

@@ -11,7 +11,8 @@ void registerFontSubstitutes()
 
 QFont pixelFont(const QString& family, int characterHeight)
 {
-    QFont font(family);
+    // Asking for the substitute by name spares the font database a failed lookup.
+    QFont font(QFont::substitute(family));
     font.setPixelSize(characterHeight);
     font.setStyleStrategy(QFont::PreferDefault);
     return font;

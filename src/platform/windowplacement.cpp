@@ -5,7 +5,15 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <chrono>
 #include <algorithm>
+
+using namespace std::chrono_literals;
+
+namespace {
+constexpr auto kFrameWatchInterval = 10ms;
+constexpr auto kFrameWatchLimit = 2000ms;
+} // namespace
 
 QPoint centredOrigin(const QSize& screen, const QSize& window)
 {
@@ -19,40 +27,45 @@ FirstShowPlacement::FirstShowPlacement(QWidget* window, std::optional<QSize> out
     : QObject(window), m_window(window), m_outerSize(outerSize)
 {
     window->installEventFilter(this);
+    m_frameWatch.setInterval(kFrameWatchInterval);
+    connect(&m_frameWatch, &QTimer::timeout, this, &FirstShowPlacement::checkFrame);
 }
 
 bool FirstShowPlacement::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_window || m_stage == Stage::Done) {
-        return false;
-    }
-    if (event->type() == QEvent::Show && m_stage == Stage::NotShown) {
-        m_stage = Stage::WaitingForFrame;
-        place();
-    } else if (m_stage == Stage::WaitingForFrame && frameIsKnown()) {
-        // The frame is in place by the first paint or geometry change after mapping.
-        m_stage = Stage::Done;
-        place();
+    if (watched == m_window && event->type() == QEvent::Show && !m_shown) {
+        m_shown = true;
+        m_window->removeEventFilter(this);
+        place(QMargins());
+        // The window manager frames the window some time after it is mapped and
+        // tells no event of it; watch briefly for the frame to place it again.
+        m_frameChecksLeft = kFrameWatchLimit / kFrameWatchInterval;
+        m_frameWatch.start();
     }
     return false;
 }
 
-bool FirstShowPlacement::frameIsKnown() const
+void FirstShowPlacement::checkFrame()
 {
-    return m_window->windowHandle() != nullptr &&
-           !m_window->windowHandle()->frameMargins().isNull();
+    // Ask only once the window is on screen: the platform keeps the first answer
+    // it gets, and one taken before the frame exists would stay empty.
+    const QWindow* handle = m_window->windowHandle();
+    const bool known = handle != nullptr && handle->isExposed() && !handle->frameMargins().isNull();
+    if (known) {
+        place(handle->frameMargins());
+    }
+    if (known || --m_frameChecksLeft <= 0) {
+        m_frameWatch.stop();
+    }
 }
 
-void FirstShowPlacement::place()
+void FirstShowPlacement::place(const QMargins& frame)
 {
-    const QMargins frame =
-        m_window->windowHandle() ? m_window->windowHandle()->frameMargins() : QMargins();
     const QSize frameExtra(frame.left() + frame.right(), frame.top() + frame.bottom());
-    QSize outer = m_window->size() + frameExtra;
-    if (m_outerSize) {
-        outer = *m_outerSize;
-        m_window->resize(outer - frameExtra);
-    }
+    const QSize client = m_outerSize ? *m_outerSize - frameExtra : m_window->size();
     const QScreen* screen = QGuiApplication::primaryScreen();
-    m_window->move(centredOrigin(screen->geometry().size(), outer));
+    const QPoint outerOrigin = centredOrigin(screen->geometry().size(), client + frameExtra);
+    // Placed by the client area: window managers differ in how they read a
+    // request for the frame's corner.
+    m_window->setGeometry(QRect(outerOrigin + QPoint(frame.left(), frame.top()), client));
 }

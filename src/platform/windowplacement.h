@@ -2,9 +2,11 @@
 
 // Where a window opens the first time it is shown.
 
+#include <QMargins>
 #include <QObject>
 #include <QPoint>
 #include <QSize>
+#include <QTimer>
 #include <optional>
 
 class QWidget;
@@ -27,12 +29,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum class Stage { NotShown, WaitingForFrame, Done };
-
-    void place();
-    bool frameIsKnown() const;
+    void place(const QMargins& frame);
+    void checkFrame();
 
     QWidget* m_window;
     std::optional<QSize> m_outerSize;
-    Stage m_stage = Stage::NotShown;
+    bool m_shown = false;
+    QTimer m_frameWatch;
+    int m_frameChecksLeft = 0;
 };

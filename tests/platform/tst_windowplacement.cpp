@@ -2,6 +2,7 @@
 #include "platform/windowplacement.h"
 
 #include <QTest>
+#include <QWidget>
 
 class TestWindowPlacement : public QObject {
     Q_OBJECT
@@ -48,6 +49,27 @@ private slots:
         QFETCH(int, denominator);
         QFETCH(int, result);
         QCOMPARE(::scaleRounded(value, numerator, denominator), result);
+    }
+
+    void controlsScaleWithTheMeasuredTextHeight()
+    {
+        QWidget form;
+        auto* plain = new QWidget(&form);
+        plain->setGeometry(412, 224, 88, 19);
+        auto* ownFont = new QWidget(&form);
+        ownFont->setGeometry(15, 10, 180, 223);
+        QFont font;
+        font.setPixelSize(16);
+        ownFont->setFont(font);
+
+        scaleControls({plain, ownFont}, kDesignTextHeight);
+        QCOMPARE(plain->geometry(), QRect(412, 224, 88, 19));
+
+        scaleControls({plain, ownFont}, 16);
+        QCOMPARE(plain->geometry(), QRect(507, 276, 108, 23));
+        QCOMPARE(ownFont->geometry(), QRect(18, 12, 222, 274));
+        QCOMPARE(ownFont->font().pixelSize(), 20);
+        QVERIFY(!plain->testAttribute(Qt::WA_SetFont)); // inherits the form's font
     }
 
     void fontForScreenScalesOnlyAwayFrom96()

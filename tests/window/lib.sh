@@ -5,6 +5,7 @@
 set -euo pipefail
 
 WINDOW_TEST_TIMEOUT=${WINDOW_TEST_TIMEOUT:-30}
+_display_deadline=$((SECONDS + WINDOW_TEST_TIMEOUT))
 _pids=()
 
 fail() {
@@ -37,16 +38,49 @@ wait_until() {
 # start_display [WIDTHxHEIGHT]: a private Xvfb with the openbox window manager.
 start_display() {
     local size=${1:-1024x768}
-    local fdfile
-    fdfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fdfile" 2>/dev/null &
-    _pids+=($!)
-    wait_until "Xvfb to start" test -s "$fdfile"
-    export DISPLAY=":$(head -n 1 "$fdfile")"
-    rm -f "$fdfile"
+    until _start_xvfb "$size"; do
+        ((SECONDS < _display_deadline)) || fail "no free X display"
+    done
+    export DISPLAY=":$_display_number"
     openbox >/dev/null 2>&1 &
     _pids+=($!)
     wait_until "the window manager" xprop -root _NET_SUPPORTING_WM_CHECK
+    # openbox announces itself before it manages windows; a window mapped in
+    # between stays unmapped. _OB_THEME is the last thing it sets on starting.
+    wait_until "the window manager to finish starting" _window_manager_ready
+}
+
+# X servers of other sessions on this machine may hold a display's abstract
+# socket without a lock file in our /tmp; clients would reach their server,
+# not ours. So a display counts as free only when neither exists.
+_display_is_free() {
+    [ ! -e "/tmp/.X$1-lock" ] && ! grep -qE "@/tmp/.X11-unix/X$1\$" /proc/net/unix
+}
+
+# _start_xvfb <size>: starts Xvfb on a free display between 20 and 90 and sets
+# _display_number; fails when the chosen one was taken meanwhile.
+_start_xvfb() {
+    local number fdfile pid
+    for number in $(shuf -i 20-90); do
+        _display_is_free "$number" && break
+    done
+    fdfile=$(mktemp)
+    Xvfb ":$number" -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+    pid=$!
+    _pids+=("$pid")
+    until [ -s "$fdfile" ]; do
+        if _process_gone "$pid"; then
+            rm -f "$fdfile"
+            return 1
+        fi
+        sleep 0.05
+    done
+    rm -f "$fdfile"
+    _display_number=$number
+}
+
+_window_manager_ready() {
+    xprop -root _OB_THEME | grep -q '=' && xprop -root _NET_WORKAREA | grep -q '='
 }
 
 # start_program <program> [args...]: starts it in the background; sets PROGRAM_PID.
@@ -59,6 +93,20 @@ start_program() {
 # window_id <title>: the id of the visible window with exactly this title.
 window_id() {
     xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+}
+
+# wait_for_value <description> <expected> <command...>: runs the command until it
+# prints the expected text; on a timeout reports what it printed last.
+wait_for_value() {
+    local what=$1 expected=$2
+    shift 2
+    local deadline=$((SECONDS + WINDOW_TEST_TIMEOUT)) actual
+    while actual=$("$@" 2>/dev/null); [ "$actual" != "$expected" ]; do
+        if ((SECONDS >= deadline)); then
+            fail "$what is '$actual', expected '$expected'"
+        fi
+        sleep 0.05
+    done
 }
 
 # wait_for_window <title>: waits until it is mapped and decorated; prints its id.
@@ -98,13 +146,13 @@ frame_extents() {
     xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g'
 }
 
-# wait_for_exit <pid>: waits for the process to end; prints its exit code.
+# wait_for_exit <pid>: waits for a process this shell started to end and sets
+# EXIT_CODE to its exit code.
 wait_for_exit() {
     local pid=$1
     wait_until "process $pid to end" _process_gone "$pid"
-    local code=0
-    wait "$pid" || code=$?
-    echo "$code"
+    EXIT_CODE=0
+    wait "$pid" || EXIT_CODE=$?
 }
 
 _process_gone() {

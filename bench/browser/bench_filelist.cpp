@@ -1,0 +1,164 @@
+// Reads folders of 20 000 and 100 000 entries (half of them .bmp in mixed case)
+// into the file list and sets the time beside the floor: readdir, the same
+// filter and a case-insensitive sort of the same names, in the same run. The
+// folders are made once under the given folder (default: the system's
+// temporary folder) and kept for later runs.
+//
+//   bench_filelist [folder]
+
+#include "browser/tfilelistbox.h"
+#include "platform/fonts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <algorithm>
+#include <cstdio>
+#include <dirent.h>
+#include <functional>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+namespace {
+
+constexpr int kRuns = 15;
+
+// Names as cameras and people write them: mixed case, mixed extensions.
+QString entryName(int i)
+{
+    static const char* const stems[] = {"IMG_", "img", "Photo", "scan", "Logo_", "DSC"};
+    static const char* const pictures[] = {".bmp", ".BMP", ".Bmp", ".bMp"};
+    static const char* const others[] = {".txt", ".png", ".JPG", ".bmp.txt"};
+    const QString stem =
+        QString::fromLatin1(stems[(i * 7) % 6]) + QString::number(i * 7919 % 1000003);
+    return stem + QString::fromLatin1(i % 2 == 0 ? pictures[(i / 2) % 4] : others[(i / 2) % 4]);
+}
+
+bool makeFolder(const QString& folder, int entries)
+{
+    const QString done = folder + QStringLiteral("/.complete");
+    if (QFile::exists(done)) {
+        return true;
+    }
+    std::fprintf(stderr, "making %d entries in %s ...\n", entries, qPrintable(folder));
+    QDir().mkpath(folder);
+    for (int i = 0; i < entries; ++i) {
+        QFile file(folder + u'/' + entryName(i));
+        if (!file.open(QIODevice::WriteOnly)) {
+            return false;
+        }
+    }
+    QFile marker(done);
+    return marker.open(QIODevice::WriteOnly);
+}
+
+// The floor: what any reading of the folder has to do.
+size_t floorRead(const QByteArray& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.constData());
+    while (const dirent* entry = readdir(dir)) {
+        const size_t length = std::strlen(entry->d_name);
+        if (entry->d_name[0] != '.' && entry->d_type == DT_REG && length >= 4 &&
+            strcasecmp(entry->d_name + length - 4, ".bmp") == 0) {
+            names.emplace_back(entry->d_name, length);
+        }
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return strcasecmp(a.c_str(), b.c_str()) < 0;
+    });
+    return names.size();
+}
+
+size_t qdirRead(const QString& folder)
+{
+    return QDir(folder)
+        .entryList({QStringLiteral("*.bmp")}, QDir::Files, QDir::Name | QDir::IgnoreCase)
+        .size();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+template <typename Run>
+double timeMs(Run&& run, size_t* count)
+{
+    QElapsedTimer timer;
+    timer.start();
+    *count = run();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    registerFontSubstitutes();
+    const QString base = (argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath()) +
+                         QStringLiteral("/olvirta-bench-browser");
+    const QString empty = base + QStringLiteral("/empty");
+    QDir().mkpath(empty);
+
+    TFileListBox list;
+    list.setFont(formFont());
+    list.setMask(QStringLiteral("*.bmp"));
+    list.setGeometry(0, 0, 180, 247);
+    list.setDirectory(empty);
+    list.show();
+
+    std::printf("%-18s %10s %10s %12s %14s %11s\n", "folder", "bmp", "floor ms", "list ms",
+                "QDir list ms", "list/floor");
+    for (const int entries : {20000, 100000}) {
+        const QString folder = base + QStringLiteral("/entries_%1").arg(entries);
+        if (!makeFolder(folder, entries)) {
+            std::fprintf(stderr, "cannot make %s\n", qPrintable(folder));
+            return 1;
+        }
+        const QByteArray encoded = QFile::encodeName(folder);
+        size_t floorCount = 0;
+        size_t listCount = 0;
+        size_t qdirCount = 0;
+        floorRead(encoded); // warm the system's caches for every contestant
+        // The contestants take turns, so that a load on the machine from
+        // elsewhere falls on all of them alike.
+        std::vector<double> floorTimes;
+        std::vector<double> listTimes;
+        std::vector<double> qdirTimes;
+        std::vector<double> ratios;
+        for (int run = 0; run < kRuns; ++run) {
+            floorTimes.push_back(timeMs([&] { return floorRead(encoded); }, &floorCount));
+            list.setDirectory(empty);
+            listTimes.push_back(timeMs(
+                [&] {
+                    list.setDirectory(folder);
+                    list.doItemsLayout(); // the view takes in the new rows
+                    return list.Items().size();
+                },
+                &listCount));
+            qdirTimes.push_back(timeMs([&] { return qdirRead(folder); }, &qdirCount));
+            ratios.push_back(listTimes.back() / floorTimes.back());
+        }
+        const double floorMs = median(floorTimes);
+        const double listMs = median(listTimes);
+        const double qdirMs = median(qdirTimes);
+        if (floorCount != listCount || floorCount != qdirCount) {
+            std::fprintf(stderr, "counts differ: floor %zu, list %zu, QDir %zu\n", floorCount,
+                         listCount, qdirCount);
+            return 1;
+        }
+        std::printf("%-18s %10zu %10.1f %12.1f %14.1f %10.2fx\n",
+                    qPrintable(QStringLiteral("entries_%1").arg(entries)), listCount, floorMs,
+                    listMs, qdirMs, median(ratios));
+    }
+    return 0;
+}

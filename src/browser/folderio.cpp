@@ -1,0 +1,270 @@
+#include "browser/folderio.h"
+
+#include "platform/ioerrors.h"
+
+#include <QChar>
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+FolderCheck& currentCheck()
+{
+    static FolderCheck check = systemFolderCheck;
+    return check;
+}
+
+bool isHidden(std::string_view name)
+{
+    return !name.empty() && name.front() == '.';
+}
+
+char asciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool isContinuationByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The code point at `*at`, which moves past it. Bytes that are no valid UTF-8
+// stand for themselves, so every name still has a fixed place.
+char32_t decodeUtf8(std::string_view text, size_t* at)
+{
+    const auto lead = static_cast<unsigned char>(text[*at]);
+    const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (length == 1 || *at + length > text.size()) {
+        ++*at;
+        return lead;
+    }
+    char32_t code = lead & (0x3F >> (length - 1));
+    for (int k = 1; k < length; ++k) {
+        const char next = text[*at + k];
+        if (!isContinuationByte(next)) {
+            ++*at;
+            return lead;
+        }
+        code = (code << 6) | (static_cast<unsigned char>(next) & 0x3F);
+    }
+    *at += length;
+    return code;
+}
+
+// Wildcard match over UTF-8: "*" and "?" work on whole characters, ASCII
+// letters match without regard to case.
+bool wildcardMatch(std::string_view pattern, std::string_view name)
+{
+    size_t p = 0;
+    size_t n = 0;
+    size_t starPattern = std::string_view::npos;
+    size_t starName = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starPattern = ++p;
+            starName = n;
+        } else if (p < pattern.size() && pattern[p] == '?') {
+            ++p;
+            ++n;
+            while (n < name.size() && isContinuationByte(name[n])) {
+                ++n;
+            }
+        } else if (p < pattern.size() && asciiLower(pattern[p]) == asciiLower(name[n])) {
+            ++p;
+            ++n;
+        } else if (starPattern != std::string_view::npos) {
+            // Let the last "*" swallow one more character and try again.
+            p = starPattern;
+            ++starName;
+            while (starName < name.size() && isContinuationByte(name[starName])) {
+                ++starName;
+            }
+            n = starName;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') {
+        ++p;
+    }
+    return p == pattern.size();
+}
+
+// The kind of a directory entry; links, and file systems that do not report
+// kinds, need a stat of their own.
+mode_t entryKind(int folderFd, const dirent* entry)
+{
+    switch (entry->d_type) {
+    case DT_REG:
+        return S_IFREG;
+    case DT_DIR:
+        return S_IFDIR;
+    case DT_LNK:
+    case DT_UNKNOWN: {
+        struct stat info;
+        if (fstatat(folderFd, entry->d_name, &info, 0) != 0) {
+            return 0;
+        }
+        return info.st_mode & S_IFMT;
+    }
+    default:
+        return 0;
+    }
+}
+
+template <typename OnEntry>
+void forEachEntry(const QString& folder, OnEntry&& onEntry)
+{
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(QFile::encodeName(folder).constData()),
+                                                  closedir);
+    if (!dir) {
+        return;
+    }
+    const int fd = dirfd(dir.get());
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string_view name(entry->d_name);
+        if (!isHidden(name)) { // also skips "." and ".."
+            onEntry(fd, entry, name);
+        }
+    }
+}
+
+} // namespace
+
+int systemFolderCheck(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat info;
+    if (path.isEmpty() || stat(path.constData(), &info) != 0) {
+        return path.isEmpty() ? ENOENT : errno;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        return ENOTDIR;
+    }
+    if (faccessat(AT_FDCWD, path.constData(), X_OK, AT_EACCESS) != 0) {
+        return errno;
+    }
+    return 0;
+}
+
+FolderCheck setFolderCheck(FolderCheck check)
+{
+    FolderCheck previous = std::move(currentCheck());
+    currentCheck() = check ? std::move(check) : FolderCheck(systemFolderCheck);
+    return previous;
+}
+
+QString enterFolder(const QString& folder)
+{
+    if (const int error = currentCheck()(folder); error != 0) {
+        throw inOutError(error);
+    }
+    char* resolved = realpath(QFile::encodeName(folder).constData(), nullptr);
+    if (resolved == nullptr) {
+        throw inOutError(errno);
+    }
+    const QString result = QFile::decodeName(resolved);
+    std::free(resolved);
+    return result;
+}
+
+QString joinPath(const QString& folder, const QString& name)
+{
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+NameMask::NameMask(const QString& mask)
+{
+    for (const QString& pattern : mask.split(u';', Qt::SkipEmptyParts)) {
+        const QString trimmed = pattern.trimmed();
+        if (trimmed == QLatin1String("*") || trimmed == QLatin1String("*.*")) {
+            m_matchesAll = true;
+        } else if (!trimmed.isEmpty()) {
+            const bool suffixOnly =
+                trimmed.startsWith(u'*') && trimmed.count(u'*') == 1 && !trimmed.contains(u'?');
+            m_patterns.append({trimmed.toUtf8(), suffixOnly});
+        }
+    }
+}
+
+bool NameMask::matches(std::string_view name) const
+{
+    if (m_matchesAll) {
+        return true;
+    }
+    for (const Pattern& pattern : m_patterns) {
+        const std::string_view text(pattern.text.constData(), pattern.text.size());
+        if (pattern.suffixOnly) {
+            const std::string_view suffix = text.substr(1);
+            if (name.size() >= suffix.size() &&
+                std::equal(suffix.begin(), suffix.end(), name.end() - suffix.size(),
+                           [](char a, char b) { return asciiLower(a) == asciiLower(b); })) {
+                return true;
+            }
+        } else if (wildcardMatch(text, name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int compareNamesWithoutCase(std::string_view a, std::string_view b)
+{
+    size_t i = 0;
+    size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        const auto ca = static_cast<unsigned char>(a[i]);
+        const auto cb = static_cast<unsigned char>(b[j]);
+        if ((ca | cb) < 0x80) { // both ASCII: the common case, kept cheap
+            const char la = asciiLower(static_cast<char>(ca));
+            const char lb = asciiLower(static_cast<char>(cb));
+            if (la != lb) {
+                return la < lb ? -1 : 1;
+            }
+            ++i;
+            ++j;
+            continue;
+        }
+        const char32_t fa = QChar::toCaseFolded(decodeUtf8(a, &i));
+        const char32_t fb = QChar::toCaseFolded(decodeUtf8(b, &j));
+        if (fa != fb) {
+            return fa < fb ? -1 : 1;
+        }
+    }
+    if (i < a.size() || j < b.size()) {
+        return i < a.size() ? 1 : -1;
+    }
+    const int bytes = a.compare(b);
+    return bytes < 0 ? -1 : (bytes > 0 ? 1 : 0);
+}
+
+void listPlainFiles(const QString& folder, const NameMask& mask,
+                    const std::function<void(std::string_view name)>& onName)
+{
+    forEachEntry(folder, [&](int fd, const dirent* entry, std::string_view name) {
+        // The name test first: it is cheap and rules out most entries before
+        // any stat.
+        if (mask.matches(name) && entryKind(fd, entry) == S_IFREG) {
+            onName(name);
+        }
+    });
+}
+
+std::vector<QString> listSubfolders(const QString& folder)
+{
+    std::vector<QString> names;
+    forEachEntry(folder, [&](int fd, const dirent* entry, std::string_view name) {
+        if (entryKind(fd, entry) == S_IFDIR) {
+            names.push_back(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+        }
+    });
+    return names;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+// Folder access for the browsing controls: entering a folder, and listing its
+// plain files and subfolders straight from the system (readdir), which is
+// several times faster than QDir on folders with many thousands of entries.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+// Tells whether `folder` may be entered: 0, or the system error number
+// (errno) that refuses it.
+using FolderCheck = std::function<int(const QString& folder)>;
+
+// The system's own answer: the folder exists, is a folder (links followed) and
+// may be searched by this process, as changing into it would require.
+int systemFolderCheck(const QString& folder);
+
+// Replaces the check that enterFolder() runs (an empty one restores the
+// system's); returns the one it replaces. Lets tests refuse a folder even
+// when they run with privileges that bypass file permissions.
+FolderCheck setFolderCheck(FolderCheck check);
+
+// Enters `folder`: checks it and returns it as the system resolves it (an
+// absolute path, links resolved, no separator at the end but for "/").
+// Throws EInOutError when the folder may not be entered.
+QString enterFolder(const QString& folder);
+
+// `folder` and `name` joined by one "/".
+QString joinPath(const QString& folder, const QString& name);
+
+// A list of wildcard patterns separated by ";" ("*.bmp;*.dib"). "*" matches
+// any run of characters, "?" one character; letters match without regard to
+// case; "*.*" matches every name.
+class NameMask {
+public:
+    explicit NameMask(const QString& mask);
+    bool matches(std::string_view name) const;
+
+private:
+    struct Pattern {
+        QByteArray text; // UTF-8, as names come from the system
+        bool suffixOnly; // "*" and then no wildcard: a test of the name's end
+    };
+    QList<Pattern> m_patterns;
+    bool m_matchesAll = false;
+};
+
+// Orders UTF-8 names alphabetically without regard to case: by their
+// characters case-folded, and names that differ only in case by their bytes.
+// Works on the bytes as listed, so a large folder is sorted before any name is
+// converted.
+int compareNamesWithoutCase(std::string_view a, std::string_view b);
+
+// Calls `onName` with each plain file of `folder` (a regular file, or a link
+// to one) whose name is not hidden and matches `mask`, in the order the system
+// lists them. A folder that cannot be listed gives no names.
+void listPlainFiles(const QString& folder, const NameMask& mask,
+                    const std::function<void(std::string_view name)>& onName);
+
+// The names of the subfolders of `folder` that are not hidden (links to
+// folders count), unsorted. A folder that cannot be listed gives none.
+std::vector<QString> listSubfolders(const QString& folder);

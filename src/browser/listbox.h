@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QListView>
+
+class QPainter;
+
+// A list of equal rows with at most one selected, that behaves as the classic
+// list box: a left click or a navigation key selects a row (arrows, page keys,
+// Home, End, or a letter to jump to the next row that begins with it); a right
+// click selects nothing. Subclasses learn of every selection the user makes;
+// selections the program makes are silent.
+class ListBox : public QListView {
+    Q_OBJECT
+public:
+    explicit ListBox(QWidget* parent = nullptr);
+
+    // The selected row, or -1.
+    int selectedRow() const;
+
+    // The row height is the larger of this and the font's character cell.
+    void setItemHeight(int height);
+    int itemHeight() const { return m_itemHeight; }
+    int rowHeight() const;
+
+protected:
+    // Selects `row`, or nothing when it is -1, without telling anyone.
+    void selectRow(int row);
+
+    // A selection the user made; it is already in place.
+    virtual void userSelected(int /*row*/) {}
+    // A double click on `row`, after it has been selected.
+    virtual void rowDoubleClicked(int /*row*/) {}
+
+    // Draws the inside of a row whose background is already filled and whose
+    // pen is already set to the text colour.
+    virtual void drawRowContents(QPainter& painter, const QRect& rect, int row) const = 0;
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    friend class ListBoxRowDelegate;
+
+    void drawRow(QPainter& painter, const QRect& rect, int row, bool selected, bool hasFocus) const;
+    // The row a key selects, -1 for none; `handled` tells whether the key
+    // belongs to the list at all.
+    int rowForKey(const QKeyEvent* event, bool* handled) const;
+    int rowStartingWith(QChar letter) const;
+    int rowCount() const;
+
+    int m_itemHeight = 13;
+    bool m_pressedOnRow = false;
+};

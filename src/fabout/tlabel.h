@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+// A text label that takes the size of its text. A left-justified label keeps
+// its left edge, a right-justified one its right edge; with word wrap the text
+// breaks at spaces within the width the label had when wrapping was switched on.
+// An opaque label fills its rectangle with the window's colour before drawing
+// the text; a transparent one draws the text only, over what lies beneath.
+class TLabel : public QWidget {
+    Q_OBJECT
+public:
+    enum class Alignment { LeftJustify, RightJustify };
+
+    explicit TLabel(QWidget* parent = nullptr);
+
+    QString caption() const { return m_caption; }
+    void setCaption(const QString& caption);
+
+    void setAlignment(Alignment alignment);
+    void setTransparent(bool transparent);
+    void setWordWrap(bool wordWrap);
+    // The colour of the text; the palette's window text until set.
+    void setTextColour(const QColor& colour);
+
+    // The caption broken into the lines the label shows.
+    QStringList lines() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void fit();
+
+    QString m_caption;
+    Alignment m_alignment = Alignment::LeftJustify;
+    bool m_transparent = false;
+    int m_wrapWidth = 0; // 0: no word wrap
+};
