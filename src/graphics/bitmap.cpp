@@ -1,11 +1,11 @@
 #include "graphics/bitmap.h"
 
-#include "platform/exceptions.h"
+#include "graphics/bitmapreader.h"
 
-void Bitmap::LoadFromFile(const QString& /*path*/)
+void Bitmap::LoadFromFile(const QString& path)
 {
-    // The bitmap reader is not written yet.
-    throw Exception("Bitmap image is not valid");
+    BitmapFile file = readBitmapFile(path);
+    setImage(std::move(file.image), file.bitsPerPixel);
 }
 
 void Bitmap::setImage(QImage image, int bitsPerPixel)

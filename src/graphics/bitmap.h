@@ -17,7 +17,10 @@ public:
     // Bits per pixel as the file stored them; 0 for an empty bitmap.
     int bitsPerPixel() const { return m_bitsPerPixel; }
 
-    // The pixels for drawing; a null image when empty.
+    // The pixels for drawing; a null image when empty. The format follows the
+    // file: Mono or Indexed8 with the file's colour table (1-, 4-, 8-bit and
+    // run-length files), RGB555 or RGB16 (16-bit), BGR888 (24-bit), RGB32
+    // (32-bit and other bitfield layouts), always opaque.
     const QImage& image() const { return m_image; }
 
     // The RGB value of a pixel (for a colour table, that of its entry).

@@ -1,0 +1,33 @@
+// bmp2png IN.bmp OUT.png: reads a bitmap with the program's own reader and
+// writes it as PNG, or says on standard error why the reader refuses it.
+
+#include "graphics/bitmapreader.h"
+#include "platform/exceptions.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: bmp2png IN.bmp OUT.png\n");
+        return 2;
+    }
+    const QString in = QString::fromLocal8Bit(argv[1]);
+    const QString out = QString::fromLocal8Bit(argv[2]);
+    BitmapFile file;
+    try {
+        file = readBitmapFile(in);
+    } catch (const Exception& failure) {
+        std::fprintf(stderr, "%s\n", failure.what());
+        return 1;
+    }
+    if (file.image.isNull()) {
+        std::fprintf(stderr, "%s: the file is empty; no picture to write\n", argv[1]);
+        return 1;
+    }
+    if (!file.image.save(out, "PNG")) {
+        std::fprintf(stderr, "%s: cannot write the PNG file\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
