@@ -36,6 +36,7 @@ public:
 
     // Called after every change of the image.
     void setChangeHandler(std::function<void()> handler) { m_changed = std::move(handler); }
+    const std::function<void()>& changeHandler() const { return m_changed; }
 
 private:
     QImage m_image;

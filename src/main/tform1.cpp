@@ -201,9 +201,23 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-void TForm1::FileListBox1Click(QObject* /*Sender*/) {}
+void TForm1::FileListBox1Click(QObject* /*Sender*/)
+{
+    // Each target reads the file anew, in this order; the first failure ends the
+    // command and what the steps before it did stays.
+    Image1->Picture().LoadFromFile(FileListBox1->SelectedPath());
+    for (TSpeedButton* button : {SpeedButton1, SpeedButton2, SpeedButton3}) {
+        button->Glyph().LoadFromFile(FileListBox1->SelectedPath());
+    }
+}
 
-void TForm1::SpinEdit1Change(QObject* /*Sender*/) {}
+void TForm1::SpinEdit1Change(QObject* /*Sender*/)
+{
+    // Handed on unchanged; the buttons decide what a count outside 1..4 means.
+    for (TSpeedButton* button : {SpeedButton1, SpeedButton2, SpeedButton3}) {
+        button->setNumGlyphs(SpinEdit1->Value());
+    }
+}
 
 void TForm1::k1Click(QObject* /*Sender*/)
 {

@@ -1,0 +1,360 @@
+#include "bmpwriter.h"
+#include "browser/tfilelistbox.h"
+#include "glyph/timage.h"
+#include "glyph/tspeedbutton.h"
+#include "glyph/tspinedit.h"
+#include "imagecheck.h"
+#include "main/tform1.h"
+#include "main/tpanel.h"
+#include "platform/systemcolours.h"
+#include "testapp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace bmpwriter;
+
+namespace {
+
+// The colour every fixture picture has at (x, y); no two neighbours are equal.
+QRgb pattern(int x, int y)
+{
+    return qRgb((x * 37 + 20) & 0xff, (y * 53 + 10) & 0xff, ((x + y) * 11 + 5) & 0xff);
+}
+
+// Four colours picked by position, for the pictures with a colour table.
+const std::vector<std::uint32_t> kTable{0x102030, 0xc04080, 0x20e0a0, 0xf0f010};
+int tableIndex(int x, int y)
+{
+    return (x / 3 + y / 2) % 4;
+}
+
+Bytes bitmap24(int width, int height, bool topDown)
+{
+    BmpFile file;
+    file.width = width;
+    file.height = topDown ? -height : height;
+    std::vector<Bytes> rows;
+    for (int r = 0; r < height; ++r) {
+        const int y = topDown ? r : height - 1 - r;
+        std::vector<std::uint32_t> colours;
+        for (int x = 0; x < width; ++x) {
+            colours.push_back(pattern(x, y) & 0xffffff);
+        }
+        rows.push_back(bgrRow(colours));
+    }
+    file.pixels = paddedRows(rows);
+    return file.bytes();
+}
+
+Bytes bitmap8(int width, int height)
+{
+    BmpFile file;
+    file.width = width;
+    file.height = height;
+    file.bitCount = 8;
+    file.colours = kTable;
+    file.colorsUsed = std::uint32_t(kTable.size());
+    std::vector<Bytes> rows;
+    for (int y = height - 1; y >= 0; --y) {
+        Bytes row;
+        for (int x = 0; x < width; ++x) {
+            row.push_back(std::uint8_t(tableIndex(x, y)));
+        }
+        rows.push_back(row);
+    }
+    file.pixels = paddedRows(rows);
+    return file.bytes();
+}
+
+QImage expected24(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.setPixel(x, y, pattern(x, y));
+        }
+    }
+    return image;
+}
+
+QImage expected8(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.setPixel(x, y, 0xff000000u | kTable[std::size_t(tableIndex(x, y))]);
+        }
+    }
+    return image;
+}
+
+void writeFile(const QString& path, const Bytes& bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+}
+
+// The main window started in a folder of its own.
+class Window {
+public:
+    explicit Window(const std::vector<std::pair<QString, Bytes>>& files)
+    {
+        m_folder = QDir(m_dir.path()).canonicalPath();
+        for (const auto& [name, bytes] : files) {
+            writeFile(path(name), bytes);
+        }
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(m_folder);
+        form = std::make_unique<TForm1>();
+        form->show();
+        QDir::setCurrent(previous);
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    QString path(const QString& name) const { return m_folder + u'/' + name; }
+
+    // Picks `name` in the file list with the mouse, as a user would.
+    void pick(const QString& name)
+    {
+        TFileListBox* list = form->FileListBox1;
+        const auto& items = list->Items();
+        const auto it = std::find(items.begin(), items.end(), name);
+        QVERIFY2(it != items.end(), qPrintable(name + " is not listed"));
+        const QRect row = list->visualRect(list->model()->index(int(it - items.begin()), 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+        QCOMPARE(list->SelectedPath(), path(name));
+    }
+
+    // What the preview's 150 × 70 area shows.
+    QImage preview() const
+    {
+        return form->Panel1->grab().toImage().copy(10, 10, 150, 70).convertToFormat(
+            QImage::Format_RGB32);
+    }
+
+    std::unique_ptr<TForm1> form;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_folder;
+};
+
+// The preview of `picture`: its top-left part, the panel's face around it.
+QImage previewOf(const QImage& picture, const QColor& face)
+{
+    QImage area(150, 70, QImage::Format_RGB32);
+    area.fill(face);
+    for (int y = 0; y < std::min(70, picture.height()); ++y) {
+        for (int x = 0; x < std::min(150, picture.width()); ++x) {
+            area.setPixel(x, y, picture.pixel(x, y));
+        }
+    }
+    return area;
+}
+
+QImage glyphImage(const TSpeedButton* button)
+{
+    return button->Glyph().image().convertToFormat(QImage::Format_RGB32);
+}
+
+QList<TSpeedButton*> buttons(const TForm1& form)
+{
+    return {form.SpeedButton1, form.SpeedButton2, form.SpeedButton3};
+}
+
+} // namespace
+
+class TestPicking : public QObject {
+    Q_OBJECT
+private slots:
+    void pickShowsTheFileInThePreviewAndOnTheButtons_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QImage>("picture");
+        auto row = [](const char* name, const Bytes& bytes, const QImage& picture) {
+            QTest::newRow(name) << QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                              qsizetype(bytes.size()))
+                                << picture;
+        };
+        row("24-bit 32 x 16 glyph strip", bitmap24(32, 16, false), expected24(32, 16));
+        row("8-bit 48 x 16 with a colour table", bitmap8(48, 16), expected8(48, 16));
+        row("top-down 24-bit 40 x 20", bitmap24(40, 20, true), expected24(40, 20));
+        row("24-bit 200 x 100, larger than the preview", bitmap24(200, 100, false),
+            expected24(200, 100));
+    }
+    void pickShowsTheFileInThePreviewAndOnTheButtons()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QImage, picture);
+        ErrorBoxRecorder box;
+        Window window({{"picked.bmp", Bytes(bytes.begin(), bytes.end())}});
+        TForm1& form = *window.form;
+
+        window.pick(QStringLiteral("picked.bmp"));
+        QCOMPARE(box.texts, QStringList());
+
+        const QColor face = clBtnFace(form.Panel1->palette());
+        QString problem = compareImages(window.preview(), previewOf(picture, face),
+                                        QTest::currentDataTag() + QStringLiteral(".preview"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        for (TSpeedButton* button : buttons(form)) {
+            problem = compareImages(glyphImage(button), picture,
+                                    QTest::currentDataTag() + button->objectName());
+            QVERIFY2(problem.isEmpty(), qPrintable(button->objectName() + ": " + problem));
+            QCOMPARE(button->NumGlyphs(), 2); // a new strip keeps the count
+        }
+
+        // The up button shows cell 1, centred in its 31 x 31 interior.
+        const int cellWidth = picture.width() / 2;
+        const QPoint cellOrigin(2 + (32 - cellWidth) / 2, 2 + (32 - picture.height()) / 2);
+        const QPoint probe(17, 17);
+        const QPoint inCell = probe - cellOrigin;
+        const QImage drawn = form.SpeedButton1->grab().toImage();
+        QCOMPARE(drawn.pixel(probe) | 0xff000000u, picture.pixel(inCell) | 0xff000000u);
+    }
+
+    void failedPickChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes"); // empty: the file is gone when picked
+        QTest::addColumn<QString>("message");
+        QTest::newRow("deleted after the list was read") << QByteArray() << "Cannot open file %1.";
+        QTest::newRow("another format named .bmp") << QByteArray("GIF89a, not a bitmap at all")
+                                                   << "Bitmap image is not valid.";
+        QTest::newRow("ends inside the file header") << QByteArray("BM\x10\x00", 4)
+                                                     << "Stream read error.";
+        QTest::newRow("ends after the header size")
+            << QByteArray("BM\0\0\0\0\0\0\0\0\0\0\0\0\x28\0\0\0", 18) << "Stream read error.";
+    }
+    void failedPickChangesNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        ErrorBoxRecorder box;
+        const bool vanishes = bytes.isEmpty();
+        Window window({{"good.bmp", bitmap24(32, 16, false)},
+                       {"bad.bmp", vanishes ? Bytes{'B', 'M'} : Bytes(bytes.begin(), bytes.end())}});
+        TForm1& form = *window.form;
+        window.pick(QStringLiteral("good.bmp"));
+        const QImage previewBefore = window.preview();
+        if (vanishes) {
+            QVERIFY(QFile::remove(window.path("bad.bmp")));
+        }
+
+        window.pick(QStringLiteral("bad.bmp"));
+        QCOMPARE(box.texts, QStringList{message.arg(window.path("bad.bmp"))});
+        QCOMPARE(box.captions, QStringList{"Olvirta"});
+        QCOMPARE(window.preview(), previewBefore);
+        for (TSpeedButton* button : buttons(form)) {
+            QCOMPARE(glyphImage(button), expected24(32, 16));
+        }
+    }
+
+    void commandWithoutSelection()
+    {
+        ErrorBoxRecorder box;
+        Window window({{"good.bmp", bitmap24(32, 16, false)}});
+        QCOMPARE(window.form->FileListBox1->SelectedPath(), QString());
+        ErrorBox::guard([&] { window.form->FileListBox1Click(window.form->FileListBox1); });
+        QCOMPARE(box.texts, QStringList{"Unknown picture file extension (.)"});
+        for (TSpeedButton* button : buttons(*window.form)) {
+            QVERIFY(button->Glyph().isEmpty());
+        }
+        QVERIFY(window.form->Image1->Picture().graphic() == nullptr);
+    }
+
+    void zeroLengthFileEmptiesEverythingSilently()
+    {
+        ErrorBoxRecorder box;
+        Window window({{"good.bmp", bitmap24(32, 16, false)}, {"empty.bmp", Bytes{}}});
+        window.pick(QStringLiteral("good.bmp"));
+        window.pick(QStringLiteral("empty.bmp"));
+        QCOMPARE(box.texts, QStringList());
+        QImage face(150, 70, QImage::Format_RGB32);
+        face.fill(clBtnFace(window.form->Panel1->palette()));
+        QCOMPARE(window.preview(), face);
+        for (TSpeedButton* button : buttons(*window.form)) {
+            QVERIFY(button->Glyph().isEmpty());
+        }
+    }
+
+    void fileVanishingBetweenStepsStopsThere()
+    {
+        // The file disappears right after the first glyph button has read it:
+        // the preview and that button keep the new picture, the others the old.
+        ErrorBoxRecorder box;
+        Window window({{"old.bmp", bitmap8(48, 16)}, {"new.bmp", bitmap24(32, 16, false)}});
+        TForm1& form = *window.form;
+        window.pick(QStringLiteral("old.bmp"));
+        Bitmap& glyph = form.SpeedButton1->Glyph();
+        const std::function<void()> redraw = glyph.changeHandler();
+        const QString doomed = window.path("new.bmp");
+        glyph.setChangeHandler([&] {
+            redraw();
+            QFile::remove(doomed);
+        });
+
+        window.pick(QStringLiteral("new.bmp"));
+        QCOMPARE(box.texts, QStringList{QStringLiteral("Cannot open file %1.").arg(doomed)});
+        const QColor face = clBtnFace(form.Panel1->palette());
+        QCOMPARE(window.preview(), previewOf(expected24(32, 16), face));
+        QCOMPARE(glyphImage(form.SpeedButton1), expected24(32, 16));
+        QCOMPARE(glyphImage(form.SpeedButton2), expected8(48, 16));
+        QCOMPARE(glyphImage(form.SpeedButton3), expected8(48, 16));
+    }
+
+    void pickingAgainReadsTheFileAsItNowIs()
+    {
+        Window window({{"glyph.bmp", bitmap24(32, 16, false)}});
+        window.pick(QStringLiteral("glyph.bmp"));
+        writeFile(window.path("glyph.bmp"), bitmap8(48, 16));
+        window.pick(QStringLiteral("glyph.bmp"));
+        for (TSpeedButton* button : buttons(*window.form)) {
+            QCOMPARE(glyphImage(button), expected8(48, 16));
+        }
+    }
+
+    void numberBoxSetsTheCountOfAllThreeButtons_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("countWhileTyped");
+        QTest::addColumn<QString>("textAfterLeaving");
+        QTest::addColumn<int>("countAfterLeaving");
+        QTest::newRow("3") << "3" << 3 << "3" << 3;
+        QTest::newRow("7 counts as 4") << "7" << 4 << "4" << 4;
+        QTest::newRow("0 is ignored, leaving gives 1") << "0" << 2 << "1" << 1;
+        QTest::newRow("-2 counts as 1") << "-2" << 1 << "1" << 1;
+        QTest::newRow("letters read as 1") << "" << 1 << "" << 1;
+    }
+    void numberBoxSetsTheCountOfAllThreeButtons()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, countWhileTyped);
+        QFETCH(QString, textAfterLeaving);
+        QFETCH(int, countAfterLeaving);
+        Window window({});
+        TForm1& form = *window.form;
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.SpinEdit1->setFocus();
+        form.SpinEdit1->selectAll();
+        if (typed.isEmpty()) {
+            QTest::keyClick(form.SpinEdit1, Qt::Key_Backspace);
+        } else {
+            QTest::keyClicks(form.SpinEdit1, typed);
+        }
+        for (TSpeedButton* button : buttons(form)) {
+            QCOMPARE(button->NumGlyphs(), countWhileTyped);
+        }
+        form.FileListBox1->setFocus();
+        QCOMPARE(form.SpinEdit1->text(), textAfterLeaving);
+        for (TSpeedButton* button : buttons(form)) {
+            QCOMPARE(button->NumGlyphs(), countAfterLeaving);
+        }
+    }
+};
+
+OLVIRTA_TEST_MAIN(TestPicking)
+#include "tst_picking.moc"
