@@ -6,30 +6,6 @@ program=$1
 
 start_display 1024x768
 
-# outer_geometry <id>: "x y width height" of the window with its frame.
-outer_geometry() {
-    local x y w h l r t b
-    read -r x y w h < <(client_geometry "$1")
-    read -r l r t b < <(frame_extents "$1")
-    echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
-}
-
-outer_origin() {
-    outer_geometry "$1" | cut -d' ' -f1,2
-}
-
-# popup_menu_at <x> <y>: succeeds when a popup window has its top-left corner there.
-popup_menu_at() {
-    local id
-    for id in $(xdotool search --onlyvisible --class olvirta); do
-        if xwininfo -id "$id" | grep -q 'Override Redirect State: yes' &&
-            [ "$(client_geometry "$id" | cut -d' ' -f1,2)" = "$1 $2" ]; then
-            return 0
-        fi
-    done
-    return 1
-}
-
 echo "--- first show: centred on the screen, 591 x 308 with its frame"
 start_program "$program"
 id=$(wait_for_window Olvirta)
