@@ -3,21 +3,19 @@
 #include "app/errorbox.h"
 #include "platform/fonts.h"
 
-#include <QIcon>
-#include <QStyleFactory>
+#include "olvirta.xpm"
 
-static void initResources()
-{
-    Q_INIT_RESOURCE(resources);
-}
+#include <QIcon>
+#include <QPixmap>
+#include <QStyleFactory>
 
 OlvirtaApplication::OlvirtaApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
-    initResources();
     // The classic look: two-pixel 3-D frames drawn from the palette's roles.
     setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     registerFontSubstitutes();
-    setWindowIcon(QIcon(QStringLiteral(":/olvirta/olvirta.png")));
+    // Compiled in: no image reader to look up at start-up.
+    setWindowIcon(QIcon(QPixmap(olvirta_xpm)));
 }
 
 bool OlvirtaApplication::notify(QObject* receiver, QEvent* event)

@@ -4,24 +4,27 @@
 #include <QImage>
 #include <array>
 
-// The resources live in this static library, so they must be registered by
-// name before first use.
-static void initBrowserPictures()
-{
-    Q_INIT_RESOURCE(pictures);
-}
+// Compiled in, so that no image reader has to be found when a list first paints.
+#include "pictures/cdrom.xpm"
+#include "pictures/closedfolder.xpm"
+#include "pictures/currentfolder.xpm"
+#include "pictures/floppy.xpm"
+#include "pictures/hard.xpm"
+#include "pictures/network.xpm"
+#include "pictures/openfolder.xpm"
+#include "pictures/ram.xpm"
 
 namespace {
 
-constexpr std::array kFiles = {
-    ":/browser/floppy.xpm",        ":/browser/hard.xpm",         ":/browser/network.xpm",
-    ":/browser/cdrom.xpm",         ":/browser/ram.xpm",          ":/browser/openfolder.xpm",
-    ":/browser/currentfolder.xpm", ":/browser/closedfolder.xpm",
+// In the order of BrowserPicture.
+const std::array kPictures = {
+    floppy_xpm, hard_xpm,          network_xpm,       cdrom_xpm,
+    ram_xpm,    openfolder_xpm,    currentfolder_xpm, closedfolder_xpm,
 };
 
-QPixmap transparentPixmap(const char* file)
+QPixmap transparentPixmap(const char* const* xpm)
 {
-    const QImage image(QString::fromLatin1(file));
+    const QImage image(xpm);
     if (image.isNull()) {
         return QPixmap();
     }
@@ -35,11 +38,10 @@ QPixmap transparentPixmap(const char* file)
 
 const QPixmap& browserPicture(BrowserPicture picture)
 {
-    static const std::array<QPixmap, kFiles.size()> pixmaps = [] {
-        initBrowserPictures();
-        std::array<QPixmap, kFiles.size()> loaded;
-        for (size_t i = 0; i < kFiles.size(); ++i) {
-            loaded[i] = transparentPixmap(kFiles[i]);
+    static const std::array<QPixmap, kPictures.size()> pixmaps = [] {
+        std::array<QPixmap, kPictures.size()> loaded;
+        for (size_t i = 0; i < kPictures.size(); ++i) {
+            loaded[i] = transparentPixmap(kPictures[i]);
         }
         return loaded;
     }();

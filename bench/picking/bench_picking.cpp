@@ -1,0 +1,196 @@
+// Picking a file, end to end: from the file list's click to the preview and the
+// three glyph buttons holding the new picture (and, in a second column, drawn),
+// beside the floor of four plain reads of the same file into fresh buffers.
+// Then the peak memory that picking the large file adds, against the four
+// decoded copies the program keeps.
+//
+//   bench_picking [runs]      (runs offscreen; writes its files to $TMPDIR)
+
+#include "app/olvirtaapplication.h"
+#include "browser/tfilelistbox.h"
+#include "glyph/tspeedbutton.h"
+#include "main/tform1.h"
+#include "main/tpanel.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGroupBox>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+void put16(QByteArray& out, unsigned v)
+{
+    out.append(char(v & 0xff)).append(char((v >> 8) & 0xff));
+}
+
+void put32(QByteArray& out, unsigned v)
+{
+    put16(out, v & 0xffff);
+    put16(out, v >> 16);
+}
+
+// A bottom-up bitmap of `bits` per pixel (8 with a grey table, or 24) whose
+// pixels change along each row, written row by row.
+void writeBitmap(const QString& path, int width, int height, int bits)
+{
+    const int stride = ((width * bits + 31) & ~31) / 8;
+    const int tableBytes = bits == 8 ? 256 * 4 : 0;
+    QByteArray header("BM");
+    put32(header, unsigned(14 + 40 + tableBytes + qint64(stride) * height));
+    put32(header, 0);
+    put32(header, unsigned(14 + 40 + tableBytes));
+    for (unsigned v : {40u, unsigned(width), unsigned(height)}) {
+        put32(header, v);
+    }
+    put16(header, 1);
+    put16(header, unsigned(bits));
+    for (int i = 0; i < 6; ++i) {
+        put32(header, 0);
+    }
+    for (int i = 0; i < tableBytes / 4; ++i) {
+        put32(header, unsigned(i * 0x010101));
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::exit(1);
+    }
+    file.write(header);
+    QByteArray row(stride, 0);
+    for (int y = 0; y < height; ++y) {
+        for (int i = 0; i < stride; ++i) {
+            row[i] = char((i * 7 + y) & 0xff);
+        }
+        file.write(row);
+    }
+}
+
+// The floor: the file read four times in 64 KiB chunks, each into a fresh buffer.
+double fourPlainReads(const QString& path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray name = QFile::encodeName(path);
+    for (int copy = 0; copy < 4; ++copy) {
+        const int fd = ::open(name.constData(), O_RDONLY);
+        const off_t size = lseek(fd, 0, SEEK_END);
+        lseek(fd, 0, SEEK_SET);
+        std::unique_ptr<char[]> buffer(new char[std::size_t(size)]);
+        for (off_t done = 0; done < size;) {
+            const ssize_t n = ::read(fd, buffer.get() + done, std::min<off_t>(65536, size - done));
+            if (n <= 0) {
+                break;
+            }
+            done += n;
+        }
+        ::close(fd);
+    }
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+struct PickTimes {
+    double loaded;
+    double drawn;
+};
+
+// The command the file list's click runs, timed, then the preview and the
+// buttons painted.
+PickTimes pick(TForm1& form)
+{
+    QElapsedTimer timer;
+    timer.start();
+    form.FileListBox1Click(form.FileListBox1);
+    const double loaded = double(timer.nsecsElapsed()) / 1e6;
+    form.Panel1->repaint();
+    form.GroupBox1->repaint();
+    return {loaded, double(timer.nsecsElapsed()) / 1e6};
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+long statusKiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field)) {
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    return 0;
+}
+
+// Selects `name` in the file list as the user's click would.
+void select(TForm1& form, const QString& name)
+{
+    TFileListBox* list = form.FileListBox1;
+    const auto& items = list->Items();
+    const int row = int(std::find(items.begin(), items.end(), name) - items.begin());
+    list->setCurrentIndex(list->model()->index(row, 0));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    OlvirtaApplication app(argc, argv);
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 7;
+
+    QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("olvirta-bench-pick-XXXXXX")));
+    const QString glyph = folder.filePath(QStringLiteral("glyph.bmp"));
+    const QString large = folder.filePath(QStringLiteral("large.bmp"));
+    writeBitmap(glyph, 64, 16, 8);
+    writeBitmap(large, 8000, 8000, 24);
+
+    QDir::setCurrent(folder.path());
+    TForm1 form;
+    form.show();
+    QCoreApplication::processEvents();
+    const long baseline = statusKiB("VmRSS:");
+
+    std::printf("%-16s %12s %12s %12s %10s %10s\n", "file", "loaded ms", "drawn ms", "floor ms",
+                "loaded/fl", "drawn/fl");
+    for (const auto& [label, path, name, repeat] :
+         {std::tuple{"glyph 64x16", glyph, QStringLiteral("glyph.bmp"), 2000},
+          std::tuple{"rgb24 8000x8000", large, QStringLiteral("large.bmp"), 1}}) {
+        select(form, name);
+        std::vector<double> loaded, drawn, floor;
+        for (int run = 0; run < runs; ++run) {
+            double l = 0, d = 0, f = 0;
+            for (int i = 0; i < repeat; ++i) {
+                const PickTimes t = pick(form);
+                l += t.loaded;
+                d += t.drawn;
+                f += fourPlainReads(path);
+            }
+            loaded.push_back(l / repeat);
+            drawn.push_back(d / repeat);
+            floor.push_back(f / repeat);
+        }
+        const double fl = median(floor);
+        std::printf("%-16s %12.4f %12.4f %12.4f %9.2fx %9.2fx\n", label, median(loaded),
+                    median(drawn), fl, median(loaded) / fl, median(drawn) / fl);
+    }
+
+    const double fileMiB = double(QFile(large).size()) / (1024.0 * 1024.0);
+    const double peakMiB = double(statusKiB("VmHWM:") - baseline) / 1024.0;
+    const double nowMiB = double(statusKiB("VmRSS:") - baseline) / 1024.0;
+    std::printf("\nlarge file %.0f MiB; four decoded copies %.0f MiB\n", fileMiB, 4 * fileMiB);
+    std::printf("memory added by picking it: peak %.0f MiB (%.2f copies), held %.0f MiB "
+                "(%.2f copies)\n",
+                peakMiB, peakMiB / fileMiB, nowMiB, nowMiB / fileMiB);
+    return 0;
+}
