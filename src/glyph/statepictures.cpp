@@ -34,8 +34,17 @@ void setRgb(QImage& image, int x, int y, QRgb value)
 // One cell of the strip as 32-bit RGB; colour-table strips give their entries' RGB.
 QImage copyCell(const QImage& strip, int cell, int cellWidth)
 {
-    const QImage pixels = checked(strip.copy(cell * cellWidth, 0, cellWidth, strip.height()));
-    return checked(pixels.convertToFormat(QImage::Format_RGB32));
+    const QRect area(cell * cellWidth, 0, cellWidth, strip.height());
+    const qsizetype bitOffset = qsizetype(area.x()) * strip.depth();
+    if (strip.format() == QImage::Format_RGB32 || bitOffset % 8 != 0) {
+        return checked(strip.copy(area).convertToFormat(QImage::Format_RGB32));
+    }
+    // Converted straight from the strip's rows, without an intermediate copy of
+    // the cell: a large strip's cells are as large as the pictures themselves.
+    QImage view(strip.constBits() + bitOffset / 8, area.width(), area.height(),
+                strip.bytesPerLine(), strip.format());
+    view.setColorTable(strip.colorTable());
+    return checked(view.convertToFormat(QImage::Format_RGB32));
 }
 
 // The disabled picture from its own cell: white to highlight, gray to shadow,
