@@ -25,7 +25,13 @@ int runOlvirta(OlvirtaApplication& app)
     return app.exec();
 }
 
-void reportStartupFailure(const QString& message)
+int exitCodeOfStartup(const std::function<int()>& start)
 {
-    QMessageBox::critical(nullptr, QStringLiteral("Application Error"), message);
+    try {
+        return start();
+    } catch (...) {
+        QMessageBox::critical(nullptr, QStringLiteral("Application Error"),
+                              ErrorBox::messageOf(std::current_exception()));
+        return 1;
+    }
 }

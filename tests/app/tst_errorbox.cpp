@@ -1,3 +1,4 @@
+#include "app/startup.h"
 #include "platform/deferredfailure.h"
 #include "platform/exceptions.h"
 #include "testapp.h"
@@ -133,6 +134,23 @@ private slots:
         after = true;
         QVERIFY(after);
         QCOMPARE(box.texts, QStringList{"Memory."});
+    }
+
+    void startupFailureEndsWithCodeOne()
+    {
+        QString caption, text;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            caption = box->windowTitle();
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        const int code = exitCodeOfStartup([]() -> int { throw Exception("Stream read error"); });
+        QCOMPARE(code, 1);
+        QCOMPARE(caption, QStringLiteral("Application Error"));
+        QCOMPARE(text, QStringLiteral("Stream read error"));
+        QCOMPARE(exitCodeOfStartup([] { return 0; }), 0);
     }
 
     void theBoxItself()
