@@ -67,12 +67,12 @@ TForm1::TForm1(QWidget* parent)
     createControls();
     createPopupMenu();
     bindEvents();
-    setTabOrder();
+    chainTabOrder();
     scaleForScreen();
 
     // Scroll bars appear once the client area is smaller than the controls reach.
-    m_client->setMinimumSize(m_client->childrenRect().bottomRight().x() + 1,
-                             m_client->childrenRect().bottomRight().y() + 1);
+    const QRect reach = m_client->childrenRect();
+    m_client->setMinimumSize(reach.right() + 1, reach.bottom() + 1);
     m_scrollArea->setWidget(m_client);
 
     new FirstShowPlacement(this, m_outerSize);
@@ -155,7 +155,7 @@ void TForm1::bindEvents()
     }
 }
 
-void TForm1::setTabOrder()
+void TForm1::chainTabOrder()
 {
     QWidget::setTabOrder(FileListBox1, DirectoryListBox1);
     QWidget::setTabOrder(DirectoryListBox1, DriveComboBox1);

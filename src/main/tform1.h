@@ -60,7 +60,7 @@ private:
     void createControls();
     void createPopupMenu();
     void bindEvents();
-    void setTabOrder();
+    void chainTabOrder();
     void scaleForScreen();
     QList<QWidget*> controls() const;
 
