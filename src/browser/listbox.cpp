@@ -233,3 +233,12 @@ void ListBox::changeEvent(QEvent* event)
         scheduleDelayedItemsLayout();
     }
 }
+
+void ListBox::showEvent(QShowEvent* event)
+{
+    QListView::showEvent(event);
+    if (!m_windowCreated) {
+        m_windowCreated = true;
+        windowCreated();
+    }
+}

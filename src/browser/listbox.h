@@ -23,6 +23,10 @@ public:
     int rowHeight() const;
 
 protected:
+    // Called once, when the list is first shown: the moment its window exists
+    // and it reads what it lists. Before that it reads nothing.
+    virtual void windowCreated() {}
+    bool isWindowCreated() const { return m_windowCreated; }
     // Selects `row`, or nothing when it is -1, without telling anyone.
     void selectRow(int row);
 
@@ -41,6 +45,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     friend class ListBoxRowDelegate;
@@ -54,4 +59,5 @@ private:
 
     int m_itemHeight = 13;
     bool m_pressedOnRow = false;
+    bool m_windowCreated = false;
 };

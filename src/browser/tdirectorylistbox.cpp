@@ -4,43 +4,13 @@
 #include "browser/pictures.h"
 #include "browser/tdrivecombobox.h"
 #include "browser/tfilelistbox.h"
+#include "browser/vectorlistmodel.h"
 
-#include <QAbstractListModel>
 #include <QCollator>
 #include <QDir>
 #include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
-
-class FolderRowModel : public QAbstractListModel {
-public:
-    using QAbstractListModel::QAbstractListModel;
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override
-    {
-        return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) {
-            return QVariant();
-        }
-        return m_rows[static_cast<size_t>(index.row())].text;
-    }
-
-    const std::vector<TDirectoryListBox::Row>& rows() const { return m_rows; }
-
-    void setRows(std::vector<TDirectoryListBox::Row> rows)
-    {
-        beginResetModel();
-        m_rows = std::move(rows);
-        endResetModel();
-    }
-
-private:
-    std::vector<TDirectoryListBox::Row> m_rows;
-};
 
 namespace {
 
@@ -80,7 +50,7 @@ BrowserPicture pictureOf(TDirectoryListBox::RowKind kind)
 } // namespace
 
 TDirectoryListBox::TDirectoryListBox(QWidget* parent)
-    : ListBox(parent), m_model(new FolderRowModel(this)), m_directory(QDir::currentPath())
+    : ListBox(parent), m_model(new VectorListModel<Row>(this)), m_directory(QDir::currentPath())
 {
     setModel(m_model);
     setItemHeight(16);
@@ -88,13 +58,13 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent)
 
 const std::vector<TDirectoryListBox::Row>& TDirectoryListBox::rows() const
 {
-    return m_model->rows();
+    return m_model->items();
 }
 
 void TDirectoryListBox::setDirectory(const QString& folder)
 {
     m_directory = enterFolder(folder);
-    if (m_windowCreated) {
+    if (isWindowCreated()) {
         buildRows();
     }
     if (m_driveCombo != nullptr) {
@@ -150,17 +120,13 @@ void TDirectoryListBox::buildRows()
     for (QString& name : names) {
         rows.push_back({std::move(name), RowKind::Closed, subfolderIndent});
     }
-    m_model->setRows(std::move(rows));
+    m_model->setItems(std::move(rows));
     selectRow(m_currentRow);
 }
 
-void TDirectoryListBox::showEvent(QShowEvent* event)
+void TDirectoryListBox::windowCreated()
 {
-    ListBox::showEvent(event);
-    if (!m_windowCreated) {
-        m_windowCreated = true;
-        buildRows();
-    }
+    buildRows();
 }
 
 void TDirectoryListBox::keyPressEvent(QKeyEvent* event)

@@ -5,7 +5,8 @@
 #include <QString>
 #include <vector>
 
-class FolderRowModel;
+template <typename Item>
+class VectorListModel;
 class TDriveComboBox;
 class TFileListBox;
 
@@ -47,7 +48,7 @@ public:
     QString targetOf(int row) const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void windowCreated() override;
     void keyPressEvent(QKeyEvent* event) override;
     void rowDoubleClicked(int row) override;
     void drawRowContents(QPainter& painter, const QRect& rect, int row) const override;
@@ -57,10 +58,9 @@ private:
 
     void buildRows();
 
-    FolderRowModel* m_model;
+    VectorListModel<Row>* m_model;
     TFileListBox* m_fileList = nullptr;
     TDriveComboBox* m_driveCombo = nullptr; // told when the folder moves to another volume
     QString m_directory;
     int m_currentRow = -1;
-    bool m_windowCreated = false;
 };

@@ -1,46 +1,14 @@
 #include "browser/tfilelistbox.h"
 
 #include "browser/folderio.h"
+#include "browser/vectorlistmodel.h"
 
-#include <QAbstractListModel>
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
 #include <algorithm>
 #include <cstdint>
 #include <string>
-
-// The names of the list, held as plain strings: a folder may hold tens of
-// thousands of pictures, far too many for one object per row.
-class FileNameModel : public QAbstractListModel {
-public:
-    using QAbstractListModel::QAbstractListModel;
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override
-    {
-        return parent.isValid() ? 0 : static_cast<int>(m_names.size());
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) {
-            return QVariant();
-        }
-        return m_names[static_cast<size_t>(index.row())];
-    }
-
-    const std::vector<QString>& names() const { return m_names; }
-
-    void setNames(std::vector<QString> names)
-    {
-        beginResetModel();
-        m_names = std::move(names);
-        endResetModel();
-    }
-
-private:
-    std::vector<QString> m_names;
-};
 
 namespace {
 
@@ -114,7 +82,7 @@ private:
 } // namespace
 
 TFileListBox::TFileListBox(QWidget* parent)
-    : ListBox(parent), m_model(new FileNameModel(this)), m_directory(QDir::currentPath())
+    : ListBox(parent), m_model(new VectorListModel<QString>(this)), m_directory(QDir::currentPath())
 {
     setModel(m_model);
     setItemHeight(13);
@@ -126,7 +94,7 @@ void TFileListBox::setMask(const QString& mask)
         return;
     }
     m_mask = mask;
-    if (m_windowCreated) {
+    if (isWindowCreated()) {
         readFileNames();
     }
 }
@@ -138,14 +106,14 @@ void TFileListBox::setDirectory(const QString& folder)
         return;
     }
     m_directory = enterFolder(folder);
-    if (m_windowCreated) {
+    if (isWindowCreated()) {
         readFileNames();
     }
 }
 
 const std::vector<QString>& TFileListBox::Items() const
 {
-    return m_model->names();
+    return m_model->items();
 }
 
 QString TFileListBox::SelectedPath() const
@@ -157,19 +125,15 @@ QString TFileListBox::SelectedPath() const
     return joinPath(m_directory, Items()[static_cast<size_t>(row)]);
 }
 
-void TFileListBox::showEvent(QShowEvent* event)
+void TFileListBox::windowCreated()
 {
-    ListBox::showEvent(event);
-    if (!m_windowCreated) {
-        m_windowCreated = true;
-        readFileNames();
-    }
+    readFileNames();
 }
 
 void TFileListBox::readFileNames()
 {
     BusyPointer busy;
-    m_model->setNames({}); // the selection goes with the old names
+    m_model->setItems({}); // the selection goes with the old names
     ListedNames names;
     listPlainFiles(m_directory, NameMask(m_mask), [&](std::string_view name) {
         names.add(name);
@@ -180,7 +144,7 @@ void TFileListBox::readFileNames()
             m_readObserver(static_cast<int>(names.size()));
         }
     });
-    m_model->setNames(names.sorted());
+    m_model->setItems(names.sorted());
 }
 
 void TFileListBox::userSelected(int /*row*/)

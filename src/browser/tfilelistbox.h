@@ -6,7 +6,8 @@
 #include <functional>
 #include <vector>
 
-class FileNameModel;
+template <typename Item>
+class VectorListModel;
 
 // The file list: the plain files of its folder whose names match its mask,
 // sorted without regard to case. It reads its folder when its window is first
@@ -49,16 +50,15 @@ public:
     }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void windowCreated() override;
     void userSelected(int row) override;
     void drawRowContents(QPainter& painter, const QRect& rect, int row) const override;
 
 private:
     void readFileNames();
 
-    FileNameModel* m_model;
+    VectorListModel<QString>* m_model;
     QString m_mask = QStringLiteral("*.*");
     QString m_directory;
-    bool m_windowCreated = false;
     std::function<void(int entries)> m_readObserver;
 };
