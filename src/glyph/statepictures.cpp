@@ -106,21 +106,22 @@ QImage embossed(const QImage& strip, int bitsPerPixel, const FaceColours& colour
     return picture;
 }
 
-// Every pixel of the colour of the bottom-left pixel becomes transparent.
-QImage withTransparency(const QImage& rgb)
+// Every pixel of the colour of the bottom-left pixel becomes transparent. Done in
+// the picture's own 32-bit pixels: an opaque pixel is already premultiplied, and
+// a transparent one is 0, so no second image of the cell's size is needed.
+QImage withTransparency(QImage picture)
 {
-    const int width = rgb.width();
-    const int height = rgb.height();
-    const QRgb key = rgbAt(rgb, 0, height - 1);
-    QImage picture = checked(QImage(width, height, QImage::Format_ARGB32_Premultiplied));
+    const int width = picture.width();
+    const int height = picture.height();
+    const QRgb key = rgbAt(picture, 0, height - 1);
     for (int y = 0; y < height; ++y) {
-        const auto* from = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        auto* to = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
         for (int x = 0; x < width; ++x) {
-            const QRgb value = from[x] | kOpaque;
-            to[x] = value == key ? 0 : value;
+            const QRgb value = line[x] | kOpaque;
+            line[x] = value == key ? 0 : value;
         }
     }
+    picture.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
     return picture;
 }
 
@@ -170,5 +171,5 @@ QImage makeStatePicture(const GlyphStrip& strip, ButtonState state, const FaceCo
     if (state == ButtonState::Disabled) {
         recolour(picture, strip.transparentColour, colours);
     }
-    return withTransparency(picture);
+    return withTransparency(std::move(picture));
 }
