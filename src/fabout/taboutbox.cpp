@@ -11,11 +11,9 @@
 #include "platform/windowplacement.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
-#include <QScreen>
 
 #include "fabout/programicon.xpm"
 
@@ -44,9 +42,7 @@ TAboutBox::TAboutBox(QWidget* parent)
 
     // Laid out for 96 pixels per inch and a 13-pixel text height; other screens
     // get the layout multiplied by the measured text height / 13.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int pixelsPerInch = screen ? qRound(screen->logicalDotsPerInch()) : kDesignPixelsPerInch;
-    setFont(fontForScreen(formFont(), pixelsPerInch));
+    setFont(fontForPrimaryScreen(formFont()));
     m_textHeight = measuredTextHeight(font());
 
     createControls();

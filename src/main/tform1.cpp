@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -171,9 +170,7 @@ QList<QWidget*> TForm1::controls() const
 
 void TForm1::scaleForScreen()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int pixelsPerInch = screen ? qRound(screen->logicalDotsPerInch()) : kDesignPixelsPerInch;
-    setFont(fontForScreen(font(), pixelsPerInch));
+    setFont(fontForPrimaryScreen(font()));
     const int measured = measuredTextHeight(font());
     scaleControls(controls(), measured);
     m_outerSize = QSize(scaleRounded(kDesignOuterSize.width(), measured, kDesignTextHeight),

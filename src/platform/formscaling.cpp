@@ -1,6 +1,8 @@
 #include "platform/formscaling.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 int scaleRounded(int value, int numerator, int denominator)
@@ -19,6 +21,13 @@ QFont fontForScreen(const QFont& designFont, int screenPixelsPerInch)
             scaleRounded(designFont.pixelSize(), screenPixelsPerInch, kDesignPixelsPerInch));
     }
     return font;
+}
+
+QFont fontForPrimaryScreen(const QFont& designFont)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return fontForScreen(designFont, screen != nullptr ? qRound(screen->logicalDotsPerInch())
+                                                       : kDesignPixelsPerInch);
 }
 
 int measuredTextHeight(const QFont& font)

@@ -18,6 +18,9 @@ int scaleRounded(int value, int numerator, int denominator);
 // The window font adjusted to the screen's pixels per inch.
 QFont fontForScreen(const QFont& designFont, int screenPixelsPerInch);
 
+// The window font adjusted to the primary screen's pixels per inch.
+QFont fontForPrimaryScreen(const QFont& designFont);
+
 // The height of the text "0" in `font`.
 int measuredTextHeight(const QFont& font);
 
