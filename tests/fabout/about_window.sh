@@ -12,18 +12,13 @@ start_display "${screen_w}x${screen_h}"
 start_program "$program"
 main=$(wait_for_window Olvirta)
 
-visible_windows() {
-    xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null | wc -l
-}
-
 # Right-click in the main window, wait for the popup, choose its last item
 # ("Program Hakkında...") with the keyboard.
 open_about() {
-    local x y w h before
-    read -r x y w h < <(client_geometry "$main")
-    before=$(visible_windows)
+    local x y
+    read -r x y _ < <(client_geometry "$main")
     xdotool mousemove $((x + 385)) $((y + 110)) click 3
-    wait_until "the popup menu" test "$(visible_windows)" -gt "$before"
+    wait_until "the popup menu" popup_menu_at $((x + 385)) $((y + 110))
     xdotool key Up Return
     wait_for_window "$about_title"
 }

@@ -5,24 +5,7 @@
 source "$(dirname "$0")/../window/lib.sh"
 program=$1
 
-# Until the window manager has claimed the screen, a new window would go unframed.
-# Now and then the window manager cannot open a display that has only just come
-# up (other tests start theirs at the same time); a fresh display then does.
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wm_running_within() {
-    local deadline=$((SECONDS + $1))
-    until wm_running; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.05
-    done
-}
-for attempt in 1 2 3; do
-    start_display 1024x768
-    if wm_running_within 10; then
-        break
-    fi
-    ((attempt < 3)) || fail "no window manager after three displays"
-done
+start_display 1024x768
 start_program "$program"
 id=$(wait_for_window Olvirta)
 
@@ -62,16 +45,6 @@ pushed() { read -r a b < <(look "$1" 0 0 34 34); [ "$a" = "$dark" ] && [ "$b" = 
 # The checkerboard shows as two neighbouring interior pixels that differ.
 checkered() { read -r a b < <(look "$1" 2 2 3 2); [ "$a" != "$b" ]; }
 plain() { read -r a b < <(look "$1" 2 2 3 2); [ "$a" = "$b" ]; }
-
-popup_open() {
-    local wid
-    for wid in $(xdotool search --onlyvisible --class olvirta); do
-        if xwininfo -id "$wid" | grep -q 'Override Redirect State: yes'; then
-            return 0
-        fi
-    done
-    return 1
-}
 
 echo "--- at start: SpeedButton1 and 2 raised, SpeedButton3 pushed on the checkerboard"
 # Drawn once SpeedButton1's corners are SpeedButton3's the other way round.
@@ -116,7 +89,7 @@ xdotool mousemove $(point 1 17 17) mousedown 1
 raised 1 || fail "the disabled SpeedButton2 reacted to a press"
 xdotool mouseup 1
 xdotool click 3
-wait_until "the popup menu over SpeedButton2" popup_open
+wait_until "the popup menu over SpeedButton2" popup_menu_at $(point 1 17 17)
 screenshot glyph-popup >/dev/null
 xdotool key Escape
 
