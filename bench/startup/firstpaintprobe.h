@@ -23,7 +23,8 @@ protected:
             m_reported = true;
             timespec now{};
             clock_gettime(CLOCK_MONOTONIC, &now);
-            std::printf("%lld %ld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
+            std::printf("%lld %ld\n",
+                        static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
                         peakResidentKiB());
             std::fflush(stdout);
             // Let this paint finish, then end the program normally.

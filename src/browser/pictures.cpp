@@ -18,8 +18,8 @@ namespace {
 
 // In the order of BrowserPicture.
 const std::array kPictures = {
-    floppy_xpm, hard_xpm,          network_xpm,       cdrom_xpm,
-    ram_xpm,    openfolder_xpm,    currentfolder_xpm, closedfolder_xpm,
+    floppy_xpm, hard_xpm,       network_xpm,       cdrom_xpm,
+    ram_xpm,    openfolder_xpm, currentfolder_xpm, closedfolder_xpm,
 };
 
 QPixmap transparentPixmap(const char* const* xpm)

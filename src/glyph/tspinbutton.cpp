@@ -99,8 +99,8 @@ void TSpinButton::paintArrow(QPainter& painter, Arrow arrow) const
 {
     const QRect r = arrowRect(arrow);
     const bool sunken = m_pressed == arrow && m_pointerOnPressed;
-    const QRect inside = drawBevel(painter, r, sunken ? BevelCut::Lowered : BevelCut::Raised,
-                                   palette());
+    const QRect inside =
+        drawBevel(painter, r, sunken ? BevelCut::Lowered : BevelCut::Raised, palette());
     painter.fillRect(inside, clBtnFace(palette()));
 
     // A small solid triangle, centred, one pixel further down and right when pushed.

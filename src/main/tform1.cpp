@@ -82,8 +82,8 @@ void TForm1::createControls()
 {
     // Created in the order of the layout, which is also the order in which the
     // browsing controls read their folder when the window is first shown.
-    Label1 = place(new QLabel(QStringLiteral("Glyphs Sayısı :"), m_client), "Label1", 412, 224,
-                   88, 19);
+    Label1 =
+        place(new QLabel(QStringLiteral("Glyphs Sayısı :"), m_client), "Label1", 412, 224, 88, 19);
     Label1->setFont(pixelFont(QStringLiteral("Times New Roman"), 16));
     Label1->adjustSize(); // a label takes the size of its text
 
@@ -143,9 +143,11 @@ void TForm1::bindEvents()
     SpinEdit1->OnChange = [this](QObject* sender) { SpinEdit1Change(sender); };
     // Queued, so that a command runs once the menu has closed, and a failure in it
     // travels through the event loop to the error box.
-    connect(k1, &QAction::triggered, this, [this] { k1Click(k1); }, Qt::QueuedConnection);
-    connect(ProgramHakknda1, &QAction::triggered, this,
-            [this] { ProgramHakknda1Click(ProgramHakknda1); }, Qt::QueuedConnection);
+    connect(
+        k1, &QAction::triggered, this, [this] { k1Click(k1); }, Qt::QueuedConnection);
+    connect(
+        ProgramHakknda1, &QAction::triggered, this,
+        [this] { ProgramHakknda1Click(ProgramHakknda1); }, Qt::QueuedConnection);
 
     // Right-clicks belong to the window's popup menu everywhere, so no control
     // opens a menu of its own.
@@ -163,9 +165,8 @@ void TForm1::chainTabOrder()
 
 QList<QWidget*> TForm1::controls() const
 {
-    return {Label1,    FileListBox1, DirectoryListBox1, DriveComboBox1, SpinEdit1,
-            GroupBox1, SpeedButton1, SpeedButton2,      SpeedButton3,   Panel1,
-            Image1};
+    return {Label1,       FileListBox1, DirectoryListBox1, DriveComboBox1, SpinEdit1, GroupBox1,
+            SpeedButton1, SpeedButton2, SpeedButton3,      Panel1,         Image1};
 }
 
 void TForm1::scaleForScreen()

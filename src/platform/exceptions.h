@@ -23,7 +23,9 @@ public:
 class EInOutError : public Exception {
 public:
     EInOutError(int errorCode, const std::string& message)
-        : Exception(message), m_errorCode(errorCode) {}
+        : Exception(message), m_errorCode(errorCode)
+    {
+    }
     int errorCode() const { return m_errorCode; }
 
 private:

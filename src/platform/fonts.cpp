@@ -5,8 +5,10 @@ void registerFontSubstitutes()
     // DejaVu Sans Condensed at 11 pixels measures 13 pixels high, like the original
     // face, and runs about as wide;
     // Liberation Serif shares Times New Roman's metrics.
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans Condensed"));
-    QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"),
+                              QStringLiteral("DejaVu Sans Condensed"));
+    QFont::insertSubstitution(QStringLiteral("Times New Roman"),
+                              QStringLiteral("Liberation Serif"));
 }
 
 QFont pixelFont(const QString& family, int characterHeight)

@@ -6,10 +6,22 @@
 #include <QColor>
 #include <QPalette>
 
-inline QColor clBtnFace(const QPalette& palette) { return palette.color(QPalette::Button); }
-inline QColor clBtnHighlight(const QPalette& palette) { return palette.color(QPalette::Light); }
-inline QColor clBtnShadow(const QPalette& palette) { return palette.color(QPalette::Dark); }
-inline QColor clWindowText(const QPalette& palette) { return palette.color(QPalette::WindowText); }
+inline QColor clBtnFace(const QPalette& palette)
+{
+    return palette.color(QPalette::Button);
+}
+inline QColor clBtnHighlight(const QPalette& palette)
+{
+    return palette.color(QPalette::Light);
+}
+inline QColor clBtnShadow(const QPalette& palette)
+{
+    return palette.color(QPalette::Dark);
+}
+inline QColor clWindowText(const QPalette& palette)
+{
+    return palette.color(QPalette::WindowText);
+}
 
 inline const QColor clWhite{255, 255, 255};
 inline const QColor clGray{128, 128, 128};

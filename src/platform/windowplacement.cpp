@@ -5,8 +5,8 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 
 using namespace std::chrono_literals;
 

@@ -37,19 +37,30 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "Bitmap image is not valid" << "Bitmap image is not valid.";
-        QTest::newRow("digit") << "I/O error 21" << "I/O error 21.";
-        QTest::newRow("colon") << "Cannot open:" << "Cannot open:.";
-        QTest::newRow("question mark") << "Why?" << "Why?.";
-        QTest::newRow("non-ASCII letter") << "Sayısı" << "Sayısı.";
-        QTest::newRow("full stop") << "Done." << "Done.";
-        QTest::newRow("exclamation") << "Stop!" << "Stop!";
+        QTest::newRow("letter") << "Bitmap image is not valid"
+                                << "Bitmap image is not valid.";
+        QTest::newRow("digit") << "I/O error 21"
+                               << "I/O error 21.";
+        QTest::newRow("colon") << "Cannot open:"
+                               << "Cannot open:.";
+        QTest::newRow("question mark") << "Why?"
+                                       << "Why?.";
+        QTest::newRow("non-ASCII letter") << "Sayısı"
+                                          << "Sayısı.";
+        QTest::newRow("full stop") << "Done."
+                                   << "Done.";
+        QTest::newRow("exclamation") << "Stop!"
+                                     << "Stop!";
         QTest::newRow("parenthesis") << "Unknown picture file extension (.)"
                                      << "Unknown picture file extension (.)";
-        QTest::newRow("comma") << "a," << "a,";
-        QTest::newRow("hyphen") << "a-" << "a-";
-        QTest::newRow("blank") << "a " << "a ";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("comma") << "a,"
+                               << "a,";
+        QTest::newRow("hyphen") << "a-"
+                                << "a-";
+        QTest::newRow("blank") << "a "
+                               << "a ";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void fullStopRule()
     {
@@ -62,15 +73,14 @@ private slots:
     {
         QTest::addColumn<std::function<void()>>("fail");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("exception") << std::function<void()>([] {
-            throw Exception("Bitmap image is not valid");
-        }) << QStringList{"Bitmap image is not valid."};
-        QTest::newRow("I/O error") << std::function<void()>([] {
-            throw EInOutError(21, "I/O error 21");
-        }) << QStringList{"I/O error 21."};
-        QTest::newRow("out of memory") << std::function<void()>([] {
-            throw std::bad_alloc();
-        }) << QStringList{"Out of memory."};
+        QTest::newRow("exception")
+            << std::function<void()>([] { throw Exception("Bitmap image is not valid"); })
+            << QStringList{"Bitmap image is not valid."};
+        QTest::newRow("I/O error")
+            << std::function<void()>([] { throw EInOutError(21, "I/O error 21"); })
+            << QStringList{"I/O error 21."};
+        QTest::newRow("out of memory") << std::function<void()>([] { throw std::bad_alloc(); })
+                                       << QStringList{"Out of memory."};
         QTest::newRow("silent") << std::function<void()>([] { throw EAbort(); }) << QStringList{};
     }
     void failureInHandlerIsShownAndTheProgramGoesOn()

@@ -63,7 +63,9 @@ private:
 // Replaces the folder check for the life of this object.
 class ReplacedFolderCheck {
 public:
-    explicit ReplacedFolderCheck(FolderCheck check) : m_previous(setFolderCheck(std::move(check))) {}
+    explicit ReplacedFolderCheck(FolderCheck check) : m_previous(setFolderCheck(std::move(check)))
+    {
+    }
     ~ReplacedFolderCheck() { setFolderCheck(std::move(m_previous)); }
     ReplacedFolderCheck(const ReplacedFolderCheck&) = delete;
     ReplacedFolderCheck& operator=(const ReplacedFolderCheck&) = delete;

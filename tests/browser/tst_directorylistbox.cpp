@@ -69,8 +69,8 @@ struct Browser {
     int fileClicks = 0;
 };
 
-const QStringList kPicsTree = {"pics/tools/old/", "pics/Archive/", "pics/alpha/",
-                               "pics/.hidden/",   "pics/zeta/",    "pics/Logo.bmp",
+const QStringList kPicsTree = {"pics/tools/old/",    "pics/Archive/", "pics/alpha/",
+                               "pics/.hidden/",      "pics/zeta/",    "pics/Logo.bmp",
                                "pics/tools/open.bmp"};
 
 } // namespace
@@ -92,7 +92,9 @@ private slots:
         const int current = static_cast<int>(path.size());
         QCOMPARE(browser.folders->currentFolderRow(), current);
         for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
-            const Kind kind = row < current ? Kind::Open : row == current ? Kind::Current : Kind::Closed;
+            const Kind kind = row < current    ? Kind::Open
+                              : row == current ? Kind::Current
+                                               : Kind::Closed;
             const int indent = row <= current ? 2 + 4 * row : 2 + 4 * current + 4;
             QCOMPARE(rows[static_cast<size_t>(row)].kind, kind);
             QCOMPARE(rows[static_cast<size_t>(row)].indent, indent);
@@ -134,7 +136,8 @@ private slots:
         Browser browser(tree.path("pics/tools/old"));
         const int current = browser.folders->currentFolderRow();
         QCOMPARE(browser.folders->targetOf(0), QStringLiteral("/"));
-        QCOMPARE(browser.folders->targetOf(1), QStringLiteral("/") + tree.root().split(u'/', Qt::SkipEmptyParts).first());
+        QCOMPARE(browser.folders->targetOf(1),
+                 QStringLiteral("/") + tree.root().split(u'/', Qt::SkipEmptyParts).first());
         QCOMPARE(browser.folders->targetOf(current - 2), tree.path("pics"));
         QCOMPARE(browser.folders->targetOf(current - 1), tree.path("pics/tools"));
         QCOMPARE(browser.folders->targetOf(current), tree.path("pics/tools/old"));
@@ -166,7 +169,8 @@ private slots:
         Browser browser(tree.path("pics/tools/old"));
         QTest::keyClick(browser.folders.get(), Qt::Key_Up);
         QTest::keyClick(browser.folders.get(), Qt::Key_Up);
-        QCOMPARE(browser.folders->Directory(), tree.path("pics/tools/old")); // only the highlight moved
+        QCOMPARE(browser.folders->Directory(),
+                 tree.path("pics/tools/old")); // only the highlight moved
         QTest::keyClick(browser.folders.get(), Qt::Key_Return);
         QCOMPARE(browser.folders->Directory(), tree.path("pics"));
         QCOMPARE(browser.files->Directory(), tree.path("pics"));
@@ -178,7 +182,8 @@ private slots:
         FolderTree tree(kPicsTree);
         Browser browser(tree.path("pics"));
         const int tools = rowOf(*browser.folders, QStringLiteral("tools"));
-        QTest::mouseClick(browser.folders->viewport(), Qt::LeftButton, {}, browser.rowCentre(tools));
+        QTest::mouseClick(browser.folders->viewport(), Qt::LeftButton, {},
+                          browser.rowCentre(tools));
         QCOMPARE(browser.folders->selectedRow(), tools);
         QTest::keyClick(browser.folders.get(), Qt::Key_Down);
         QCOMPARE(browser.folders->selectedRow(), tools + 1);
@@ -228,7 +233,8 @@ private slots:
         if (vanish) {
             QVERIFY(QDir(tree.path("pics/zeta")).removeRecursively());
         }
-        ReplacedFolderCheck check(vanish ? FolderCheck() : refusing(tree.path("pics/zeta"), EACCES));
+        ReplacedFolderCheck check(vanish ? FolderCheck()
+                                         : refusing(tree.path("pics/zeta"), EACCES));
         ErrorBoxRecorder box;
 
         browser.doubleClick(QStringLiteral("zeta"));
@@ -274,8 +280,8 @@ private slots:
         const QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
 
         const auto& rows = browser.folders->rows();
-        for (const int row : {0, browser.folders->currentFolderRow(),
-                              browser.folders->currentFolderRow() + 1}) {
+        for (const int row :
+             {0, browser.folders->currentFolderRow(), browser.folders->currentFolderRow() + 1}) {
             const QRect rect = browser.folders->visualRect(browser.folders->model()->index(row, 0));
             QCOMPARE(rect.height(), 16);
             const int indent = rows[static_cast<size_t>(row)].indent;

@@ -28,9 +28,9 @@ struct Browser {
         files = std::make_unique<TFileListBox>();
         folders = std::make_unique<TDirectoryListBox>();
         drives = std::make_unique<TDriveComboBox>();
-        for (QWidget* control : {static_cast<QWidget*>(files.get()),
-                                 static_cast<QWidget*>(folders.get()),
-                                 static_cast<QWidget*>(drives.get())}) {
+        for (QWidget* control :
+             {static_cast<QWidget*>(files.get()), static_cast<QWidget*>(folders.get()),
+              static_cast<QWidget*>(drives.get())}) {
             control->setFont(formFont()); // as the window gives them
         }
         files->setMask(QStringLiteral("*.bmp"));

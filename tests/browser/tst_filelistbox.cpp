@@ -2,8 +2,8 @@
 #include "testapp.h"
 
 #include "browser/tfilelistbox.h"
-#include "platform/fonts.h"
 #include "platform/exceptions.h"
+#include "platform/fonts.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -76,9 +76,8 @@ private slots:
         FolderTree tree({"LOGO.BMP", "x.bmp.txt", ".x.bmp", "pics.bmp/", "b.bmp", "Apple.bmp",
                          "apple.BMP", "_under.bmp", "Zed.bmp", "a.bmpx"});
         ShownList shown(tree.root());
-        QCOMPARE(itemsOf(*shown.list),
-                 QStringList({"_under.bmp", "Apple.bmp", "apple.BMP", "b.bmp", "LOGO.BMP",
-                              "Zed.bmp"}));
+        QCOMPARE(itemsOf(*shown.list), QStringList({"_under.bmp", "Apple.bmp", "apple.BMP", "b.bmp",
+                                                    "LOGO.BMP", "Zed.bmp"}));
     }
 
     void selectedPathJoinsFolderAndName()
@@ -100,8 +99,8 @@ private slots:
             << QList<int>{Qt::Key_End, Qt::Key_Down, Qt::Key_Down} << QStringList{"e.bmp"};
         QTest::newRow("up from the end") << QList<int>{Qt::Key_End, Qt::Key_Up, Qt::Key_Left}
                                          << QStringList{"e.bmp", "d.bmp", "c.bmp"};
-        QTest::newRow("home and end") << QList<int>{Qt::Key_End, Qt::Key_Home, Qt::Key_Home}
-                                      << QStringList{"e.bmp", "a.bmp"};
+        QTest::newRow("home and end")
+            << QList<int>{Qt::Key_End, Qt::Key_Home, Qt::Key_Home} << QStringList{"e.bmp", "a.bmp"};
         QTest::newRow("page down stops at the last")
             << QList<int>{Qt::Key_PageDown, Qt::Key_PageUp} << QStringList{"e.bmp", "a.bmp"};
         QTest::newRow("a letter jumps to the next name with it")
@@ -155,7 +154,8 @@ private slots:
         ShownList shown(tree.root());
         QTest::mouseClick(shown.list->viewport(), Qt::RightButton, {}, shown.rowCentre(0));
         QTest::mouseClick(shown.list->viewport(), Qt::MiddleButton, {}, shown.rowCentre(1));
-        QTest::mouseClick(shown.list->viewport(), Qt::LeftButton, {}, QPoint(20, 200)); // below the names
+        QTest::mouseClick(shown.list->viewport(), Qt::LeftButton, {},
+                          QPoint(20, 200)); // below the names
         QCOMPARE(shown.list->ItemIndex(), -1);
         QVERIFY(shown.paths.isEmpty());
         // Nor does a right click take a selection away.

@@ -52,27 +52,48 @@ private slots:
         QTest::addColumn<QString>("mask");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("matches");
-        QTest::newRow("lower case") << "*.bmp" << "logo.bmp" << true;
-        QTest::newRow("upper case") << "*.bmp" << "LOGO.BMP" << true;
-        QTest::newRow("mixed case") << "*.bmp" << "Logo.bMp" << true;
-        QTest::newRow("nothing before the dot") << "*.bmp" << ".bmp" << true;
-        QTest::newRow("non-ASCII name") << "*.bmp" << "çiçek.BMP" << true;
-        QTest::newRow("another extension after") << "*.bmp" << "x.bmp.txt" << false;
-        QTest::newRow("longer extension") << "*.bmp" << "a.bmpx" << false;
-        QTest::newRow("no dot") << "*.bmp" << "bmp" << false;
-        QTest::newRow("second of two patterns") << "*.bmp;*.dib" << "a.DIB" << true;
-        QTest::newRow("blank around a pattern") << "*.bmp; *.dib" << "a.dib" << true;
-        QTest::newRow("neither pattern") << "*.bmp;*.dib" << "a.png" << false;
-        QTest::newRow("star dot star takes names without a dot") << "*.*" << "README" << true;
-        QTest::newRow("question mark is one character") << "?.bmp" << "ç.bmp" << true;
-        QTest::newRow("question mark is not two") << "?.bmp" << "ab.bmp" << false;
-        QTest::newRow("star in the middle") << "a*z.bmp" << "abcz.bmp" << true;
-        QTest::newRow("star backtracks") << "*a.bmp" << "banana.bmp" << true;
-        QTest::newRow("empty mask matches nothing") << "" << "a.bmp" << false;
-        QTest::newRow("upper-case mask") << "*.BMP" << "logo.bmp" << true;
-        QTest::newRow("mask longer than the name") << "*.bmp" << "mp" << false;
-        QTest::newRow("whole name") << "logo.bmp" << "LOGO.BMP" << true;
-        QTest::newRow("whole name, another") << "logo.bmp" << "xlogo.bmp" << false;
+        QTest::newRow("lower case") << "*.bmp"
+                                    << "logo.bmp" << true;
+        QTest::newRow("upper case") << "*.bmp"
+                                    << "LOGO.BMP" << true;
+        QTest::newRow("mixed case") << "*.bmp"
+                                    << "Logo.bMp" << true;
+        QTest::newRow("nothing before the dot") << "*.bmp"
+                                                << ".bmp" << true;
+        QTest::newRow("non-ASCII name") << "*.bmp"
+                                        << "çiçek.BMP" << true;
+        QTest::newRow("another extension after") << "*.bmp"
+                                                 << "x.bmp.txt" << false;
+        QTest::newRow("longer extension") << "*.bmp"
+                                          << "a.bmpx" << false;
+        QTest::newRow("no dot") << "*.bmp"
+                                << "bmp" << false;
+        QTest::newRow("second of two patterns") << "*.bmp;*.dib"
+                                                << "a.DIB" << true;
+        QTest::newRow("blank around a pattern") << "*.bmp; *.dib"
+                                                << "a.dib" << true;
+        QTest::newRow("neither pattern") << "*.bmp;*.dib"
+                                         << "a.png" << false;
+        QTest::newRow("star dot star takes names without a dot") << "*.*"
+                                                                 << "README" << true;
+        QTest::newRow("question mark is one character") << "?.bmp"
+                                                        << "ç.bmp" << true;
+        QTest::newRow("question mark is not two") << "?.bmp"
+                                                  << "ab.bmp" << false;
+        QTest::newRow("star in the middle") << "a*z.bmp"
+                                            << "abcz.bmp" << true;
+        QTest::newRow("star backtracks") << "*a.bmp"
+                                         << "banana.bmp" << true;
+        QTest::newRow("empty mask matches nothing") << ""
+                                                    << "a.bmp" << false;
+        QTest::newRow("upper-case mask") << "*.BMP"
+                                         << "logo.bmp" << true;
+        QTest::newRow("mask longer than the name") << "*.bmp"
+                                                   << "mp" << false;
+        QTest::newRow("whole name") << "logo.bmp"
+                                    << "LOGO.BMP" << true;
+        QTest::newRow("whole name, another") << "logo.bmp"
+                                             << "xlogo.bmp" << false;
     }
     void nameMask()
     {
@@ -88,14 +109,22 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("order");
-        QTest::newRow("case is ignored") << "apple" << "Banana" << -1;
-        QTest::newRow("upper before lower of the same name") << "Apple.bmp" << "apple.BMP" << -1;
-        QTest::newRow("equal") << "same.bmp" << "same.bmp" << 0;
-        QTest::newRow("underscore before letters") << "_x" << "a" << -1;
-        QTest::newRow("a prefix first") << "ab" << "ABC" << -1;
-        QTest::newRow("non-ASCII letters fold") << "çiçek" << "ÇOK" << -1;
-        QTest::newRow("non-ASCII after ASCII") << "Çiçek" << "Zebra" << 1;
-        QTest::newRow("folded non-ASCII, bytes decide") << "Çiçek" << "çiçek" << -1;
+        QTest::newRow("case is ignored") << "apple"
+                                         << "Banana" << -1;
+        QTest::newRow("upper before lower of the same name") << "Apple.bmp"
+                                                             << "apple.BMP" << -1;
+        QTest::newRow("equal") << "same.bmp"
+                               << "same.bmp" << 0;
+        QTest::newRow("underscore before letters") << "_x"
+                                                   << "a" << -1;
+        QTest::newRow("a prefix first") << "ab"
+                                        << "ABC" << -1;
+        QTest::newRow("non-ASCII letters fold") << "çiçek"
+                                                << "ÇOK" << -1;
+        QTest::newRow("non-ASCII after ASCII") << "Çiçek"
+                                               << "Zebra" << 1;
+        QTest::newRow("folded non-ASCII, bytes decide") << "Çiçek"
+                                                        << "çiçek" << -1;
     }
     void compareNamesWithoutCase()
     {
@@ -125,7 +154,8 @@ private slots:
         QVERIFY(QFile::link(tree.path("LOGO.BMP"), tree.path("alias.bmp")));
         QVERIFY(QFile::link(tree.path("pics.bmp"), tree.path("folderlink.bmp")));
         QVERIFY(QFile::link(tree.path("gone.bmp"), tree.path("dangling.bmp")));
-        QCOMPARE(plainFiles(tree.root(), "*.bmp"), QStringList({"LOGO.BMP", "alias.bmp", "open.Bmp"}));
+        QCOMPARE(plainFiles(tree.root(), "*.bmp"),
+                 QStringList({"LOGO.BMP", "alias.bmp", "open.Bmp"}));
     }
 
     void aFolderThatCannotBeListedGivesNothing()
@@ -147,10 +177,14 @@ private slots:
     {
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("resolved");
-        QTest::newRow("plain") << "pics" << "pics";
-        QTest::newRow("trailing separator") << "pics/" << "pics";
-        QTest::newRow("dot dot") << "pics/../pics/tools" << "pics/tools";
-        QTest::newRow("through a link") << "shortcut" << "pics/tools";
+        QTest::newRow("plain") << "pics"
+                               << "pics";
+        QTest::newRow("trailing separator") << "pics/"
+                                            << "pics";
+        QTest::newRow("dot dot") << "pics/../pics/tools"
+                                 << "pics/tools";
+        QTest::newRow("through a link") << "shortcut"
+                                        << "pics/tools";
     }
     void enterFolderResolves()
     {
@@ -219,8 +253,10 @@ private slots:
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("joined");
-        QTest::newRow("root") << "/" << "/Logo.bmp";
-        QTest::newRow("subfolder") << "/home/pics" << "/home/pics/Logo.bmp";
+        QTest::newRow("root") << "/"
+                              << "/Logo.bmp";
+        QTest::newRow("subfolder") << "/home/pics"
+                                   << "/home/pics/Logo.bmp";
     }
     void joinPath()
     {

@@ -23,59 +23,100 @@ private slots:
 
         const auto fixed = VolumeKind::Fixed;
         QTest::newRow("root with a label, lower-cased")
-            << "/" << "/dev/sda2" << "ext4" << "System" << false << true << fixed << "/: [system]";
-        QTest::newRow("container root without a label")
-            << "/" << "overlay" << "overlay" << "" << false << true << fixed << "/: []";
-        QTest::newRow("home partition")
-            << "/home" << "/dev/nvme0n1p3" << "btrfs" << "Home" << false << true << fixed
-            << "/home: [home]";
+            << "/"
+            << "/dev/sda2"
+            << "ext4"
+            << "System" << false << true << fixed << "/: [system]";
+        QTest::newRow("container root without a label") << "/"
+                                                        << "overlay"
+                                                        << "overlay"
+                                                        << "" << false << true << fixed << "/: []";
+        QTest::newRow("home partition") << "/home"
+                                        << "/dev/nvme0n1p3"
+                                        << "btrfs"
+                                        << "Home" << false << true << fixed << "/home: [home]";
         QTest::newRow("ampersand in a label stays")
-            << "/data" << "/dev/sdd1" << "xfs" << "R&D" << false << true << fixed
-            << "/data: [r&d]";
+            << "/data"
+            << "/dev/sdd1"
+            << "xfs"
+            << "R&D" << false << true << fixed << "/data: [r&d]";
         QTest::newRow("removable stick: no label")
-            << "/media/user/STICK" << "/dev/sdb1" << "vfat" << "STICK" << true << true
-            << VolumeKind::Removable << "/media/user/STICK:";
+            << "/media/user/STICK"
+            << "/dev/sdb1"
+            << "vfat"
+            << "STICK" << true << true << VolumeKind::Removable << "/media/user/STICK:";
         QTest::newRow("removable card under /run/media")
-            << "/run/media/user/CARD" << "/dev/sdc1" << "exfat" << "CARD" << true << true
-            << VolumeKind::Removable << "/run/media/user/CARD:";
+            << "/run/media/user/CARD"
+            << "/dev/sdc1"
+            << "exfat"
+            << "CARD" << true << true << VolumeKind::Removable << "/run/media/user/CARD:";
         QTest::newRow("nfs share shows its source")
-            << "/mnt/share" << "server:/Export/Pics" << "nfs4" << "" << false << true
-            << VolumeKind::Network << "/mnt/share: server:/export/pics";
-        QTest::newRow("cifs share") << "/mnt/win" << "//Host/Share" << "cifs" << "" << false << true
-                                    << VolumeKind::Network << "/mnt/win: //host/share";
+            << "/mnt/share"
+            << "server:/Export/Pics"
+            << "nfs4"
+            << "" << false << true << VolumeKind::Network << "/mnt/share: server:/export/pics";
+        QTest::newRow("cifs share")
+            << "/mnt/win"
+            << "//Host/Share"
+            << "cifs"
+            << "" << false << true << VolumeKind::Network << "/mnt/win: //host/share";
         QTest::newRow("sshfs through fuse")
-            << "/mnt/ssh" << "user@host:/data" << "fuse.sshfs" << "" << false << true
-            << VolumeKind::Network << "/mnt/ssh: user@host:/data";
+            << "/mnt/ssh"
+            << "user@host:/data"
+            << "fuse.sshfs"
+            << "" << false << true << VolumeKind::Network << "/mnt/ssh: user@host:/data";
         QTest::newRow("network without a source: label form")
-            << "/mnt/nine" << "" << "9p" << "Nine" << false << true << VolumeKind::Network
-            << "/mnt/nine: [nine]";
-        QTest::newRow("cd-rom") << "/media/cdrom" << "/dev/sr0" << "iso9660" << "Photos 2001"
-                                << false << true << VolumeKind::Optical
+            << "/mnt/nine"
+            << ""
+            << "9p"
+            << "Nine" << false << true << VolumeKind::Network << "/mnt/nine: [nine]";
+        QTest::newRow("cd-rom") << "/media/cdrom"
+                                << "/dev/sr0"
+                                << "iso9660"
+                                << "Photos 2001" << false << true << VolumeKind::Optical
                                 << "/media/cdrom: [photos 2001]";
-        QTest::newRow("dvd") << "/media/dvd" << "/dev/sr1" << "udf" << "" << false << true
-                             << VolumeKind::Optical << "/media/dvd: []";
-        QTest::newRow("tmpfs") << "/tmp" << "tmpfs" << "tmpfs" << "" << false << true
-                               << VolumeKind::Ram << "/tmp: []";
-        QTest::newRow("ramfs") << "/mnt/ram" << "none" << "ramfs" << "" << false << true
-                               << VolumeKind::Ram << "/mnt/ram: []";
+        QTest::newRow("dvd") << "/media/dvd"
+                             << "/dev/sr1"
+                             << "udf"
+                             << "" << false << true << VolumeKind::Optical << "/media/dvd: []";
+        QTest::newRow("tmpfs") << "/tmp"
+                               << "tmpfs"
+                               << "tmpfs"
+                               << "" << false << true << VolumeKind::Ram << "/tmp: []";
+        QTest::newRow("ramfs") << "/mnt/ram"
+                               << "none"
+                               << "ramfs"
+                               << "" << false << true << VolumeKind::Ram << "/mnt/ram: []";
         QTest::newRow("a name that only begins like /proc")
-            << "/processing" << "/dev/sde1" << "ext4" << "" << false << true << fixed
-            << "/processing: []";
+            << "/processing"
+            << "/dev/sde1"
+            << "ext4"
+            << "" << false << true << fixed << "/processing: []";
 
         const QString none;
-        QTest::newRow("proc") << "/proc" << "proc" << "proc" << none << false << false << fixed << none;
-        QTest::newRow("cgroups under /sys") << "/sys/fs/cgroup" << "cgroup2" << "cgroup2" << none
-                                            << false << false << fixed << none;
+        QTest::newRow("proc") << "/proc"
+                              << "proc"
+                              << "proc" << none << false << false << fixed << none;
+        QTest::newRow("cgroups under /sys") << "/sys/fs/cgroup"
+                                            << "cgroup2"
+                                            << "cgroup2" << none << false << false << fixed << none;
         QTest::newRow("shared memory under /dev")
-            << "/dev/shm" << "tmpfs" << "tmpfs" << none << false << false << fixed << none;
+            << "/dev/shm"
+            << "tmpfs"
+            << "tmpfs" << none << false << false << fixed << none;
         QTest::newRow("user runtime under /run")
-            << "/run/user/1000" << "tmpfs" << "tmpfs" << none << false << false << fixed << none;
-        QTest::newRow("snap image") << "/snap/core/123" << "/dev/loop3" << "squashfs" << none
-                                    << false << false << fixed << none;
-        QTest::newRow("loop image elsewhere")
-            << "/mnt/image" << "/dev/loop7" << "ext4" << none << false << false << fixed << none;
-        QTest::newRow("automount point")
-            << "/media/net" << "systemd-1" << "autofs" << none << false << false << fixed << none;
+            << "/run/user/1000"
+            << "tmpfs"
+            << "tmpfs" << none << false << false << fixed << none;
+        QTest::newRow("snap image") << "/snap/core/123"
+                                    << "/dev/loop3"
+                                    << "squashfs" << none << false << false << fixed << none;
+        QTest::newRow("loop image elsewhere") << "/mnt/image"
+                                              << "/dev/loop7"
+                                              << "ext4" << none << false << false << fixed << none;
+        QTest::newRow("automount point") << "/media/net"
+                                         << "systemd-1"
+                                         << "autofs" << none << false << false << fixed << none;
     }
     void classifyMount()
     {
@@ -120,11 +161,16 @@ private slots:
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("mountPoint");
-        QTest::newRow("the root itself") << "/" << "/";
-        QTest::newRow("a folder on the root volume") << "/etc/x11" << "/";
-        QTest::newRow("a mount point itself") << "/home" << "/home";
-        QTest::newRow("the longest mount point wins") << "/home/user/usb/pics" << "/home/user/usb";
-        QTest::newRow("whole names only") << "/homework" << "/";
+        QTest::newRow("the root itself") << "/"
+                                         << "/";
+        QTest::newRow("a folder on the root volume") << "/etc/x11"
+                                                     << "/";
+        QTest::newRow("a mount point itself") << "/home"
+                                              << "/home";
+        QTest::newRow("the longest mount point wins") << "/home/user/usb/pics"
+                                                      << "/home/user/usb";
+        QTest::newRow("whole names only") << "/homework"
+                                          << "/";
     }
     void volumeHolding()
     {
@@ -168,8 +214,8 @@ private slots:
         QTest::newRow("not permitted") << EPERM << 5 << "File access denied";
         // Numbers without a code keep their value and never borrow a code's text.
         QTest::newRow("input/output error is not access denied") << EIO << EIO << "I/O error 5";
-        QTest::newRow("no medium") << ENOMEDIUM << ENOMEDIUM
-                                   << QStringLiteral("I/O error %1").arg(ENOMEDIUM);
+        QTest::newRow("no medium")
+            << ENOMEDIUM << ENOMEDIUM << QStringLiteral("I/O error %1").arg(ENOMEDIUM);
     }
     void inOutError()
     {

@@ -36,7 +36,10 @@ struct Fixture {
     }
 
     QPoint upArrow() const { return QPoint(box->Button()->width() / 2, 2); }
-    QPoint downArrow() const { return QPoint(box->Button()->width() / 2, box->Button()->height() - 3); }
+    QPoint downArrow() const
+    {
+        return QPoint(box->Button()->width() / 2, box->Button()->height() - 3);
+    }
 
     // Runs one step of a typed-out input sequence.
     void perform(const QString& action)
@@ -137,26 +140,25 @@ private slots:
         QTest::newRow("hex pasted") << QStringList{"paste:$3"} << "$3" << QList<int>{3} << 0;
         QTest::newRow("hex all bits, then leaving")
             << QStringList{"paste:$FFFFFFFF", "leave"} << "1" << QList<int>{-1, 1} << 0;
-        QTest::newRow("Up stops at 4") << QStringList{"up", "up", "up"} << "4"
-                                       << QList<int>{3, 4} << 0;
-        QTest::newRow("Down stops at 1") << QStringList{"down", "down"} << "1" << QList<int>{1}
-                                         << 0;
+        QTest::newRow("Up stops at 4")
+            << QStringList{"up", "up", "up"} << "4" << QList<int>{3, 4} << 0;
+        QTest::newRow("Down stops at 1")
+            << QStringList{"down", "down"} << "1" << QList<int>{1} << 0;
         QTest::newRow("Up from the largest number does not wrap")
             << QStringList{"paste:2147483647", "up"} << "4" << QList<int>{2147483647, 4} << 0;
         QTest::newRow("Down from the smallest number does not wrap")
-            << QStringList{"paste:-2147483648", "down"} << "1"
-            << QList<int>{int(-2147483648LL), 1} << 0;
+            << QStringList{"paste:-2147483648", "down"} << "1" << QList<int>{int(-2147483648LL), 1}
+            << 0;
         QTest::newRow("Enter beeps and does nothing else")
             << QStringList{"enter"} << "2" << QList<int>{} << 1;
         QTest::newRow("a letter is dropped with a beep")
             << QStringList{"type:x"} << "2" << QList<int>{} << 1;
         QTest::newRow("signs and digits are typed")
             << QStringList{"type:+", "type:-", "type:3"} << "2+-3" << QList<int>{1, 1, 1} << 0;
-        QTest::newRow("undo is a change") << QStringList{"replace:3", "undo"} << "2"
-                                          << QList<int>{3, 2} << 0;
+        QTest::newRow("undo is a change")
+            << QStringList{"replace:3", "undo"} << "2" << QList<int>{3, 2} << 0;
         QTest::newRow("arrow buttons step")
-            << QStringList{"click-up", "click-up", "click-down"} << "3" << QList<int>{3, 4, 3}
-            << 0;
+            << QStringList{"click-up", "click-up", "click-down"} << "3" << QList<int>{3, 4, 3} << 0;
         QTest::newRow("a right click on an arrow makes no step")
             << QStringList{"right-click-up"} << "2" << QList<int>{} << 0;
         QTest::newRow("a release off the arrow makes no step")

@@ -127,7 +127,8 @@ private:
     }
 
     // The message of the exception `step` throws; empty when it throws none.
-    template <typename Step> static QString failureOf(Step&& step)
+    template <typename Step>
+    static QString failureOf(Step&& step)
     {
         try {
             step();

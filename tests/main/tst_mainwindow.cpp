@@ -21,10 +21,7 @@ class TestMainWindow : public QObject {
 private:
     std::unique_ptr<TForm1> m_form;
 
-    QWidget* control(const QString& name) const
-    {
-        return m_form->findChild<QWidget*>(name);
-    }
+    QWidget* control(const QString& name) const { return m_form->findChild<QWidget*>(name); }
 
 private slots:
     void init()
@@ -54,18 +51,26 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("parent");
         QTest::addColumn<QRect>("geometry");
-        QTest::newRow("FileListBox1") << "FileListBox1" << "clientArea" << QRect(200, 10, 180, 247);
-        QTest::newRow("DirectoryListBox1")
-            << "DirectoryListBox1" << "clientArea" << QRect(15, 10, 180, 223);
-        QTest::newRow("DriveComboBox1")
-            << "DriveComboBox1" << "clientArea" << QRect(15, 238, 180, 19);
-        QTest::newRow("SpinEdit1") << "SpinEdit1" << "clientArea" << QRect(504, 224, 49, 22);
-        QTest::newRow("GroupBox1") << "GroupBox1" << "clientArea" << QRect(390, 117, 170, 73);
-        QTest::newRow("SpeedButton1") << "SpeedButton1" << "GroupBox1" << QRect(15, 25, 35, 35);
-        QTest::newRow("SpeedButton2") << "SpeedButton2" << "GroupBox1" << QRect(67, 25, 35, 35);
-        QTest::newRow("SpeedButton3") << "SpeedButton3" << "GroupBox1" << QRect(119, 25, 35, 35);
-        QTest::newRow("Panel1") << "Panel1" << "clientArea" << QRect(390, 10, 170, 90);
-        QTest::newRow("Image1") << "Image1" << "Panel1" << QRect(10, 10, 150, 70);
+        QTest::newRow("FileListBox1") << "FileListBox1"
+                                      << "clientArea" << QRect(200, 10, 180, 247);
+        QTest::newRow("DirectoryListBox1") << "DirectoryListBox1"
+                                           << "clientArea" << QRect(15, 10, 180, 223);
+        QTest::newRow("DriveComboBox1") << "DriveComboBox1"
+                                        << "clientArea" << QRect(15, 238, 180, 19);
+        QTest::newRow("SpinEdit1") << "SpinEdit1"
+                                   << "clientArea" << QRect(504, 224, 49, 22);
+        QTest::newRow("GroupBox1") << "GroupBox1"
+                                   << "clientArea" << QRect(390, 117, 170, 73);
+        QTest::newRow("SpeedButton1") << "SpeedButton1"
+                                      << "GroupBox1" << QRect(15, 25, 35, 35);
+        QTest::newRow("SpeedButton2") << "SpeedButton2"
+                                      << "GroupBox1" << QRect(67, 25, 35, 35);
+        QTest::newRow("SpeedButton3") << "SpeedButton3"
+                                      << "GroupBox1" << QRect(119, 25, 35, 35);
+        QTest::newRow("Panel1") << "Panel1"
+                                << "clientArea" << QRect(390, 10, 170, 90);
+        QTest::newRow("Image1") << "Image1"
+                                << "Panel1" << QRect(10, 10, 150, 70);
     }
     void layout()
     {
@@ -138,10 +143,10 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget* focus = QApplication::focusWidget();
             // A composite control may focus its own inner field.
-            QVERIFY2(focus == next || next->isAncestorOf(focus),
-                     qPrintable(QStringLiteral("focus on %1, expected %2")
-                                    .arg(focus ? focus->objectName() : "nothing",
-                                         next->objectName())));
+            QVERIFY2(
+                focus == next || next->isAncestorOf(focus),
+                qPrintable(QStringLiteral("focus on %1, expected %2")
+                               .arg(focus ? focus->objectName() : "nothing", next->objectName())));
         }
     }
 

@@ -131,8 +131,10 @@ public:
     // What the preview's 150 × 70 area shows.
     QImage preview() const
     {
-        return form->Panel1->grab().toImage().copy(10, 10, 150, 70).convertToFormat(
-            QImage::Format_RGB32);
+        return form->Panel1->grab()
+            .toImage()
+            .copy(10, 10, 150, 70)
+            .convertToFormat(QImage::Format_RGB32);
     }
 
     std::unique_ptr<TForm1> form;
@@ -221,10 +223,10 @@ private slots:
         QTest::addColumn<QByteArray>("bytes"); // empty: the file is gone when picked
         QTest::addColumn<QString>("message");
         QTest::newRow("deleted after the list was read") << QByteArray() << "Cannot open file %1.";
-        QTest::newRow("another format named .bmp") << QByteArray("GIF89a, not a bitmap at all")
-                                                   << "Bitmap image is not valid.";
-        QTest::newRow("ends inside the file header") << QByteArray("BM\x10\x00", 4)
-                                                     << "Stream read error.";
+        QTest::newRow("another format named .bmp")
+            << QByteArray("GIF89a, not a bitmap at all") << "Bitmap image is not valid.";
+        QTest::newRow("ends inside the file header")
+            << QByteArray("BM\x10\x00", 4) << "Stream read error.";
         QTest::newRow("ends after the header size")
             << QByteArray("BM\0\0\0\0\0\0\0\0\0\0\0\0\x28\0\0\0", 18) << "Stream read error.";
     }
@@ -234,8 +236,9 @@ private slots:
         QFETCH(QString, message);
         ErrorBoxRecorder box;
         const bool vanishes = bytes.isEmpty();
-        Window window({{"good.bmp", bitmap24(32, 16, false)},
-                       {"bad.bmp", vanishes ? Bytes{'B', 'M'} : Bytes(bytes.begin(), bytes.end())}});
+        Window window(
+            {{"good.bmp", bitmap24(32, 16, false)},
+             {"bad.bmp", vanishes ? Bytes{'B', 'M'} : Bytes(bytes.begin(), bytes.end())}});
         TForm1& form = *window.form;
         window.pick(QStringLiteral("good.bmp"));
         const QImage previewBefore = window.preview();

@@ -14,12 +14,12 @@ private slots:
         QTest::addColumn<QPoint>("origin");
         QTest::newRow("800x600") << QSize(800, 600) << QSize(591, 308) << QPoint(104, 146);
         QTest::newRow("1024x768") << QSize(1024, 768) << QSize(591, 308) << QPoint(216, 230);
-        QTest::newRow("odd remainder truncates") << QSize(801, 601) << QSize(590, 308)
-                                                 << QPoint(105, 146);
-        QTest::newRow("narrower than the window") << QSize(590, 600) << QSize(591, 308)
-                                                  << QPoint(0, 146);
-        QTest::newRow("lower than the window") << QSize(800, 300) << QSize(591, 308)
-                                               << QPoint(104, 0);
+        QTest::newRow("odd remainder truncates")
+            << QSize(801, 601) << QSize(590, 308) << QPoint(105, 146);
+        QTest::newRow("narrower than the window")
+            << QSize(590, 600) << QSize(591, 308) << QPoint(0, 146);
+        QTest::newRow("lower than the window")
+            << QSize(800, 300) << QSize(591, 308) << QPoint(104, 0);
         QTest::newRow("exactly the window") << QSize(591, 308) << QSize(591, 308) << QPoint(0, 0);
     }
     void centredOrigin()
@@ -38,9 +38,9 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::newRow("unchanged") << 591 << 13 << 13 << 591;
         QTest::newRow("font at 120 ppi") << 11 << 120 << 96 << 14;
-        QTest::newRow("half rounds up") << 13 << 15 << 26 << 8; // 7.5
+        QTest::newRow("half rounds up") << 13 << 15 << 26 << 8;          // 7.5
         QTest::newRow("below half rounds down") << 10 << 16 << 13 << 12; // 12.3
-        QTest::newRow("larger text") << 591 << 16 << 13 << 727; // 727.38
+        QTest::newRow("larger text") << 591 << 16 << 13 << 727;          // 727.38
     }
     void scaleRounded()
     {
