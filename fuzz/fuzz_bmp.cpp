@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for the bitmap decoding core. The input goes into an
 // in-memory file and is read through decodeFd, the entry point the program
 // reaches through decodeFile.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the fuzzer's seed corpus: one small file for each kind of bitmap the
 // reader takes, so that fuzzing starts from every branch of the decoder.
 // Usage: make_bmp_seeds FOLDER

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the fuzz target once over every file of the folders (or files) given, so
 // that the seed corpus and every crash once found are replayed as a test.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian 12 packages that building, running and testing need, when
 # any is missing. Idempotent: a second run installs nothing.
 set -euo pipefail

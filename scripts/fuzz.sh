@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fuzzes the bitmap reader for a bounded time (default 60 s): builds the
 # libFuzzer target with clang, ASan and UBSan in build-fuzz/ and runs it over
 # the seed corpus, the regression files and what earlier runs found. Any crash,

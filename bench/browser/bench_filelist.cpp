@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads folders of 20 000 and 100 000 entries (half of them .bmp in mixed case)
 // into the file list and sets the time beside the floor: readdir, the same
 // filter and a case-insensitive sort of the same names, in the same run. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cost of repainting the three glyph buttons: the first paint after a strip
 // is loaded (state pictures made) against later repaints (pictures reused), with
 // the frames alone, no strip, as the floor. Runs offscreen; for steadier figures

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bitmap reader benchmark: each file goes from its path to a paintable QImage
 // with our reader, with Qt's QImageReader (its allocation limit lifted) and with
 // stb_image, in the same run; beside them the floor: reading the file in 64 KiB

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Picking a file, end to end: from the file list's click to the preview and the
 // three glyph buttons holding the new picture (and, in a second column, drawn),
 // beside the floor of four plain reads of the same file into fresh buffers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up benchmark: time from process start to the first paint of the main
 // window, and peak resident memory at that moment, for Olvirta beside a minimal
 // Qt Widgets program, alternating runs in one session. Needs an X display.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor: the least a Qt Widgets program does to show an empty 591 x 308 window.
 #include "firstpaintprobe.h"
 

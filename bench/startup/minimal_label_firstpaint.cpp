@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // For reference: the minimal window with one line of text, which makes Qt load its
 // font database before the first paint.
 #include "firstpaintprobe.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's own start-up, with the first-paint probe.
 #include "app/olvirtaapplication.h"
 #include "app/startup.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the start-up benchmark on a private Xvfb with openbox.
 # Usage: bench/startup/run.sh [build-dir] [runs]
 set -euo pipefail

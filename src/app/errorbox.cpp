@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/errorbox.h"
 
 #include "platform/exceptions.h"

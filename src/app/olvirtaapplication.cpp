@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/olvirtaapplication.h"
 
 #include "app/errorbox.h"

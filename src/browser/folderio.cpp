@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "browser/folderio.h"
 
 #include "platform/ioerrors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Folder access for the browsing controls: entering a folder, and listing its

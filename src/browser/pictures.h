@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The small pictures of the drive box and the folder list: our own 16-colour

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "browser/tdrivecombobox.h"
 
 #include "browser/pictures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "browser/tfilelistbox.h"
 
 #include "browser/folderio.h"

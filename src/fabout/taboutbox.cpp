@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fabout/taboutbox.h"
 
 #include "fabout/tbevel.h"

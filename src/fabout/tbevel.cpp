@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fabout/tbevel.h"
 
 #include <QPainter>

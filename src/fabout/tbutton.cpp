@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fabout/tbutton.h"
 
 #include <QKeyEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fabout/tlabel.h"
 
 #include "platform/systemcolours.h"

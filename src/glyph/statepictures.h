@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Cutting a glyph strip into cells and turning a cell into the picture a glyph

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "glyph/tspeedbutton.h"
 
 #include "platform/deferredfailure.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "glyph/tspinbutton.h"
 
 #include "platform/frames.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "glyph/tspinedit.h"
 
 #include "glyph/spinvalue.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The bitmap reader as the program uses it: a bitmap file in, a QImage with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "graphics/bmpdecoder.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The bitmap decoding core: plain C++, no Qt, so that it can be fuzzed and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The preview's picture: at most one graphic, chosen by the file's extension

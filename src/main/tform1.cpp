@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "main/tform1.h"
 
 #include "browser/tdirectorylistbox.h"

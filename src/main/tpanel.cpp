@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "main/tpanel.h"
 
 #include "platform/frames.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/deferredfailure.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Failures travel as exceptions that carry the text the user will read. Only the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Fonts by the names the window layouts use. The layouts name Windows fonts;

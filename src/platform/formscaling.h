@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Window layouts are stored in pixels for a 96-pixels-per-inch screen on which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The system's 3-D frames, drawn from the palette's colour roles.

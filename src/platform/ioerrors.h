@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Failed file and folder operations reach the user as an I/O failure: a code

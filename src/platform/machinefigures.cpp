@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/machinefigures.h"
 
 #include <limits>

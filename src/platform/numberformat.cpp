@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/numberformat.h"
 
 #include "platform/thousandsseparator.h"

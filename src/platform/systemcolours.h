@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The colour roles of the system colour scheme, resolved from a palette at the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The mounted volumes that hold user files, as the drive box offers them. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Small folder trees made by the tests themselves, and scoped changes of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "browserfixture.h"
 #include "testapp.h"
 

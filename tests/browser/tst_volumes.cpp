@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/ioerrors.h"
 #include "platform/volumes.h"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The browser in the real window: started in a folder of pictures, the lists
 # show it; a double click on a subfolder opens it and the file list follows.
 source "$(dirname "$0")/../window/lib.sh"

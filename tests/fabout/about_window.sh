@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The About dialog in a real window: opened from the main window's popup menu
 # with the keyboard, centred on the screen the first time, closed with Enter,
 # then reopened where the user left it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The About dialog as a window: its layout as it paints, its keys and where it
 // opens.
 

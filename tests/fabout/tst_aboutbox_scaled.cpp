@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The About dialog on a display where the dialog font measures other than 13
 // pixels high: the whole layout follows the measured height.
 

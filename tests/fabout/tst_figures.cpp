@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two machine figures of the About box: the number patterns, the thousands
 // separator and the queries behind them.
 

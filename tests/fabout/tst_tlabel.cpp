@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The About box's label: sizing to its text, edges kept, word wrap, opacity.
 
 #include "fabout/tlabel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "glyph/spinvalue.h"
 #include "glyph/tspinbutton.h"
 #include "glyph/tspinedit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "glyph/statepictures.h"
 #include "platform/exceptions.h"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The three glyph buttons in the running program, driven with the real pointer:
 # the pressed look follows the pointer while the button is held, the held-down
 # button toggles, and a right-click on the disabled one opens the window's menu.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Writes bitmap files field by field, so that every test case shows exactly what

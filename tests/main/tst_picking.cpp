@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bmpwriter.h"
 #include "browser/tfilelistbox.h"
 #include "glyph/timage.h"

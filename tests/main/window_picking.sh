@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The main task as a person does it, in a real window: start in a folder of
 # bitmaps, pick one with the keyboard, see it in the preview and on the three
 # buttons, then type a new count into the number box.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/formscaling.h"
 #include "platform/windowplacement.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "imagecheck.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Pixel checks on grabbed widgets. On a mismatch the actual and expected images

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Helpers for tests that drive the program in a real X11 window, as a person would.
 # Source this file; every helper waits for a condition with a timeout, never for a
 # fixed time, so a loaded machine makes the tests slower but not flaky.

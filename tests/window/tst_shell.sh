@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The main window in a real X11 session: its place and size, the popup menu, and
 # the three ways to end the program.
 source "$(dirname "$0")/lib.sh"

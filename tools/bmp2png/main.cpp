@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bmp2png IN.bmp OUT.png: reads a bitmap with the program's own reader and
 // writes it as PNG, or says on standard error why the reader refuses it.
 
