@@ -154,7 +154,7 @@ void consume(const QImage& image)
 
 QImage ours(const QString& path)
 {
-    return readBitmapFile(path).image;
+    return readBitmapFile(QFile::encodeName(path)).image;
 }
 
 QImage qt(const QString& path)
@@ -324,7 +324,7 @@ int main(int argc, char** argv)
         const QByteArray nativePath = QFile::encodeName(path);
         const QImage mine = ours(path);
         const std::size_t kept = std::size_t(mine.sizeInBytes());
-        const int tolerance = readBitmapFile(path).bitsPerPixel == 16 ? 8 : 0;
+        const int tolerance = readBitmapFile(nativePath).bitsPerPixel == 16 ? 8 : 0;
         if (!sameColours(mine, qt(path), tolerance)) {
             std::printf("%s: our image and Qt's differ\n", c.name.c_str());
             return 1;

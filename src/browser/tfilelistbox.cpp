@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <algorithm>
 #include <cstdint>
@@ -117,13 +118,13 @@ const std::vector<QString>& TFileListBox::Items() const
     return m_model->items();
 }
 
-QString TFileListBox::SelectedPath() const
+QByteArray TFileListBox::SelectedPath() const
 {
     const int row = selectedRow();
     if (row < 0) {
-        return QString();
+        return QByteArray();
     }
-    return joinPath(m_directory, Items()[static_cast<size_t>(row)]);
+    return QFile::encodeName(joinPath(m_directory, Items()[static_cast<size_t>(row)]));
 }
 
 void TFileListBox::windowCreated()

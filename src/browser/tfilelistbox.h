@@ -33,8 +33,9 @@ public:
     // The selected entry, or -1.
     int ItemIndex() const { return selectedRow(); }
 
-    // The full path of the selected entry; empty when nothing is selected.
-    QString SelectedPath() const;
+    // The full path of the selected entry, as bytes for the system to open;
+    // empty when nothing is selected.
+    QByteArray SelectedPath() const;
 
     // Fires on every selection the user makes, once it is in place; never
     // when the program changes or clears the selection.

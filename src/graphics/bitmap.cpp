@@ -3,7 +3,7 @@
 
 #include "graphics/bitmapreader.h"
 
-void Bitmap::LoadFromFile(const QString& path)
+void Bitmap::LoadFromFile(const QByteArray& path)
 {
     BitmapFile file = readBitmapFile(path);
     setImage(std::move(file.image), file.bitsPerPixel);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <functional>
@@ -27,9 +28,9 @@ public:
     // The RGB value of a pixel (for a colour table, that of its entry).
     QRgb pixel(int x, int y) const { return m_image.pixel(x, y) | 0xff000000u; }
 
-    // Reads `path` with the bitmap reader. A failure throws and leaves the
-    // bitmap exactly as it was.
-    void LoadFromFile(const QString& path);
+    // Reads `path` (bytes, as the system stores the name) with the bitmap
+    // reader. A failure throws and leaves the bitmap exactly as it was.
+    void LoadFromFile(const QByteArray& path);
 
     // Replaces the image; `bitsPerPixel` is the depth it was stored with.
     void setImage(QImage image, int bitsPerPixel);

@@ -31,11 +31,14 @@ QImage::Format qtFormat(bmp::PixelFormat format)
     return QImage::Format_Invalid;
 }
 
-[[noreturn]] void throwFor(bmp::Status status, const QString& path)
+[[noreturn]] void throwFor(bmp::Status status, const QByteArray& path)
 {
     switch (status) {
     case bmp::Status::CannotOpen:
-        throw Exception(QStringLiteral("Cannot open file %1").arg(path).toStdString());
+        // The name is decoded for the message only; bytes that are no text in
+        // the locale's encoding show as replacement characters.
+        throw Exception(
+            QStringLiteral("Cannot open file %1").arg(QFile::decodeName(path)).toStdString());
     case bmp::Status::StreamRead:
         throw Exception("Stream read error");
     case bmp::Status::TooLarge:
@@ -78,10 +81,10 @@ QImage toQImage(bmp::Image&& image)
     return result;
 }
 
-BitmapFile readBitmapFile(const QString& path)
+BitmapFile readBitmapFile(const QByteArray& path)
 {
     bmp::Image image;
-    const bmp::Status status = bmp::decodeFile(QFile::encodeName(path).constData(), image);
+    const bmp::Status status = bmp::decodeFile(path.constData(), image);
     if (status != bmp::Status::Ok) {
         throwFor(status, path);
     }

@@ -7,6 +7,7 @@
 
 #include "graphics/bmpdecoder.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -15,10 +16,11 @@ struct BitmapFile {
     int bitsPerPixel = 0; // as the file stores them; 0 for a zero-length file
 };
 
-// Reads the bitmap file at `path` (its full path). Throws an `Exception` with
+// Reads the bitmap file at `path`, its full path as the system stores it (bytes,
+// in whatever encoding the name was written). Throws an `Exception` with
 // "Cannot open file <path>", "Stream read error", "Bitmap image is not valid" or
 // "Out of memory".
-BitmapFile readBitmapFile(const QString& path);
+BitmapFile readBitmapFile(const QByteArray& path);
 
 // Hands the decoded pixels over to a QImage, without copying them.
 QImage toQImage(bmp::Image&& image);

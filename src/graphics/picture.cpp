@@ -3,6 +3,7 @@
 
 #include "platform/exceptions.h"
 
+#include <QFile>
 #include <array>
 
 namespace {
@@ -40,9 +41,11 @@ QString pictureFileExtension(const QString& path)
     return path.mid(dot + 1);
 }
 
-void Picture::LoadFromFile(const QString& path)
+void Picture::LoadFromFile(const QByteArray& path)
 {
-    const QString extension = pictureFileExtension(path);
+    // Decoding keeps every "." and "/" in place, so the extension found in the
+    // text is the one of the bytes.
+    const QString extension = pictureFileExtension(QFile::decodeName(path));
     const PictureKind* kind = findPictureKind(extension);
     if (kind == nullptr) {
         throw Exception(

@@ -35,10 +35,11 @@ public:
     // The graphic shown; nullptr until the first successful load.
     const Bitmap* graphic() const { return m_graphic.get(); }
 
-    // Reads `path` into a new graphic of the kind its extension names. On
-    // success the new graphic replaces the previous one and the change handler
-    // runs; a failure throws and leaves the picture as it was.
-    void LoadFromFile(const QString& path);
+    // Reads `path` (bytes, as the system stores the name) into a new graphic of
+    // the kind its extension names. On success the new graphic replaces the
+    // previous one and the change handler runs; a failure throws and leaves the
+    // picture as it was.
+    void LoadFromFile(const QByteArray& path);
 
     // Called after every change of the graphic.
     void setChangeHandler(std::function<void()> handler) { m_changed = std::move(handler); }

@@ -6,6 +6,7 @@
 #include "browser/tfilelistbox.h"
 #include "platform/fonts.h"
 
+#include <QFile>
 #include <QTest>
 #include <memory>
 
@@ -244,7 +245,7 @@ private slots:
         QCOMPARE(browser.folders->Directory(), tree.path("pics"));
         QCOMPARE(rowTexts(*browser.folders), rowsBefore);
         QCOMPARE(browser.files->Directory(), tree.path("pics"));
-        QCOMPARE(browser.files->SelectedPath(), tree.path("pics/Logo.bmp"));
+        QCOMPARE(browser.files->SelectedPath(), QFile::encodeName(tree.path("pics/Logo.bmp")));
         QCOMPARE(QDir::currentPath(), cwdBefore);
     }
 

@@ -7,6 +7,7 @@
 #include "platform/fonts.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QScrollBar>
 #include <QTest>
 #include <memory>
@@ -29,7 +30,7 @@ struct ShownList {
         list->setGeometry(0, 0, 180, 247);
         list->OnClick = [this](QObject* sender) {
             QCOMPARE(sender, list.get());
-            paths << list->SelectedPath();
+            paths << QFile::decodeName(list->SelectedPath());
         };
         list->show();
     }
@@ -69,7 +70,7 @@ private slots:
         list.show();
         QCOMPARE(itemsOf(list), QStringList({"a.bmp"}));
         QCOMPARE(list.ItemIndex(), -1);
-        QCOMPARE(list.SelectedPath(), QString());
+        QCOMPARE(list.SelectedPath(), QByteArray());
     }
 
     void listsMatchingPlainFilesSortedWithoutCase()
@@ -85,9 +86,9 @@ private slots:
     {
         FolderTree tree({"pics/Logo.bmp"});
         ShownList shown(tree.path("pics"));
-        QCOMPARE(shown.list->SelectedPath(), QString());
+        QCOMPARE(shown.list->SelectedPath(), QByteArray());
         QTest::keyClick(shown.list.get(), Qt::Key_Down);
-        QCOMPARE(shown.list->SelectedPath(), tree.path("pics/Logo.bmp"));
+        QCOMPARE(shown.list->SelectedPath(), QFile::encodeName(tree.path("pics/Logo.bmp")));
     }
 
     void keysFireOneClickPerSelection_data()
@@ -175,7 +176,7 @@ private slots:
         shown.list->setDirectory(tree.path("two"));
         QCOMPARE(itemsOf(*shown.list), QStringList{"c.bmp"});
         QCOMPARE(shown.list->ItemIndex(), -1);
-        QCOMPARE(shown.list->SelectedPath(), QString());
+        QCOMPARE(shown.list->SelectedPath(), QByteArray());
         QCOMPARE(shown.paths.size(), 1);
     }
 
@@ -226,7 +227,7 @@ private slots:
         }
         QCOMPARE(shown.list->Directory(), tree.path("one"));
         QCOMPARE(itemsOf(*shown.list), QStringList{"a.bmp"});
-        QCOMPARE(shown.list->SelectedPath(), tree.path("one/a.bmp"));
+        QCOMPARE(shown.list->SelectedPath(), QFile::encodeName(tree.path("one/a.bmp")));
     }
 
     void theBusyPointerShowsFromThe101stEntry_data()

@@ -115,7 +115,7 @@ private:
     QTemporaryDir m_dir;
     int m_files = 0;
 
-    QString write(const QByteArray& bytes, const QString& name = QString())
+    QByteArray write(const QByteArray& bytes, const QString& name = QString())
     {
         const QString path =
             m_dir.filePath(name.isEmpty() ? QStringLiteral("f%1.bmp").arg(++m_files) : name);
@@ -124,7 +124,7 @@ private:
             out.write(bytes) != bytes.size()) {
             qFatal("cannot write %s", qPrintable(path));
         }
-        return path;
+        return QFile::encodeName(path);
     }
 
     // The message of the exception `step` throws; empty when it throws none.
@@ -731,11 +731,11 @@ private slots:
     {
         Bitmap bitmap;
         const QString missing = m_dir.filePath(QStringLiteral("gone.bmp"));
-        QCOMPARE(failureOf([&] { bitmap.LoadFromFile(missing); }),
+        QCOMPARE(failureOf([&] { bitmap.LoadFromFile(QFile::encodeName(missing)); }),
                  QStringLiteral("Cannot open file ") + missing);
         const QString folder = m_dir.filePath(QStringLiteral("folder.bmp"));
         QVERIFY(QDir().mkpath(folder));
-        QCOMPARE(failureOf([&] { bitmap.LoadFromFile(folder); }),
+        QCOMPARE(failureOf([&] { bitmap.LoadFromFile(QFile::encodeName(folder)); }),
                  QStringLiteral("Cannot open file ") + folder);
         QVERIFY(bitmap.isEmpty());
     }
@@ -810,7 +810,7 @@ private slots:
         int changes = 0;
         picture.setChangeHandler([&] { ++changes; });
 
-        const QString path = write(file(direct(24, 3, 1, {bgrRow({R, G, B})})), name);
+        const QByteArray path = write(file(direct(24, 3, 1, {bgrRow({R, G, B})})), name);
         QCOMPARE(failureOf([&] { picture.LoadFromFile(path); }), message);
         if (message.isEmpty()) {
             QCOMPARE(changes, 1);
@@ -825,7 +825,7 @@ private slots:
     void pictureLoadFailures()
     {
         Picture picture;
-        QCOMPARE(failureOf([&] { picture.LoadFromFile(QString()); }),
+        QCOMPARE(failureOf([&] { picture.LoadFromFile(QByteArray()); }),
                  QStringLiteral("Unknown picture file extension (.)"));
         QVERIFY(picture.graphic() == nullptr);
 
@@ -845,7 +845,7 @@ private slots:
     {
         const QString png = m_dir.filePath(QStringLiteral("out.png"));
         QProcess tool;
-        tool.start(QStringLiteral(BMP2PNG_PATH), {write(file(small24())), png});
+        tool.start(QStringLiteral(BMP2PNG_PATH), {QFile::decodeName(write(file(small24()))), png});
         QVERIFY(tool.waitForFinished());
         QCOMPARE(tool.exitCode(), 0);
         const QImage written(png);
@@ -857,7 +857,8 @@ private slots:
         const QString problem = compareImages(written, expected, QStringLiteral("bmp2png"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
-        tool.start(QStringLiteral(BMP2PNG_PATH), {write(QByteArray("BM", 2)), png});
+        tool.start(QStringLiteral(BMP2PNG_PATH),
+                   {QFile::decodeName(write(QByteArray("BM", 2))), png});
         QVERIFY(tool.waitForFinished());
         QCOMPARE(tool.exitCode(), 1);
         QCOMPARE(tool.readAllStandardError(), QByteArray("Stream read error\n"));

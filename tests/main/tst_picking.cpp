@@ -126,7 +126,7 @@ public:
         QVERIFY2(it != items.end(), qPrintable(name + " is not listed"));
         const QRect row = list->visualRect(list->model()->index(int(it - items.begin()), 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
-        QCOMPARE(list->SelectedPath(), path(name));
+        QCOMPARE(list->SelectedPath(), QFile::encodeName(path(name)));
     }
 
     // What the preview's 150 × 70 area shows.
@@ -260,7 +260,7 @@ private slots:
     {
         ErrorBoxRecorder box;
         Window window({{"good.bmp", bitmap24(32, 16, false)}});
-        QCOMPARE(window.form->FileListBox1->SelectedPath(), QString());
+        QCOMPARE(window.form->FileListBox1->SelectedPath(), QByteArray());
         ErrorBox::guard([&] { window.form->FileListBox1Click(window.form->FileListBox1); });
         QCOMPARE(box.texts, QStringList{"Unknown picture file extension (.)"});
         for (TSpeedButton* button : buttons(*window.form)) {

@@ -5,6 +5,7 @@
 #include "graphics/bitmapreader.h"
 #include "platform/exceptions.h"
 
+#include <QFile>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -13,8 +14,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bmp2png IN.bmp OUT.png\n");
         return 2;
     }
-    const QString in = QString::fromLocal8Bit(argv[1]);
-    const QString out = QString::fromLocal8Bit(argv[2]);
+    const QByteArray in(argv[1]);
+    const QString out = QFile::decodeName(argv[2]);
     BitmapFile file;
     try {
         file = readBitmapFile(in);
