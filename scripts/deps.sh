@@ -12,6 +12,7 @@ packages=(
     clang libclang-rt-14-dev
     libstb-dev
     libbenchmark-dev
+    dpkg-dev file librsvg2-bin desktop-file-utils appstream lintian man-db
 )
 
 missing=()
