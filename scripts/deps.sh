@@ -12,6 +12,7 @@ packages=(
     clang libclang-rt-14-dev
     libstb-dev
     libbenchmark-dev
+    qt6-base-private-dev
 )
 
 missing=()
