@@ -13,6 +13,13 @@ TLabel* TLabelAccessible::label() const
     return static_cast<TLabel*>(widget());
 }
 
+QAccessible::State TLabelAccessible::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    state.readOnly = true; // as Qt's own labels say
+    return state;
+}
+
 QString TLabelAccessible::text(QAccessible::Text t) const
 {
     if (t == QAccessible::Name && label()->accessibleName().isEmpty()) {
