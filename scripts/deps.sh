@@ -13,6 +13,7 @@ packages=(
     libstb-dev
     libbenchmark-dev
     qt6-base-private-dev
+    at-spi2-core python3-pyatspi dbus-x11 dbus-daemon dbus-bin
 )
 
 missing=()

@@ -4,6 +4,17 @@
 #include "browser/tdrivecombobox.h"
 
 #include <QAbstractItemView>
+#include <QItemSelectionModel>
+
+void keepChoiceSelected(QComboBox* box)
+{
+    const auto select = [box](int index) {
+        box->view()->selectionModel()->setCurrentIndex(box->model()->index(index, 0),
+                                                       QItemSelectionModel::ClearAndSelect);
+    };
+    QObject::connect(box, &QComboBox::currentIndexChanged, box, select);
+    select(box->currentIndex());
+}
 
 TDriveComboBoxAccessible::TDriveComboBoxAccessible(TDriveComboBox* box)
     : QAccessibleWidget(box, QAccessible::ComboBox)

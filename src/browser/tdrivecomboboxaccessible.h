@@ -3,7 +3,13 @@
 
 #include <QAccessibleWidget>
 
+class QComboBox;
 class TDriveComboBox;
+
+// Keeps the chosen entry of `box` selected in its list of entries also while
+// the list is closed (opening it selects the entry anyway), since that is
+// where a screen reader looks for a combo box's choice.
+void keepChoiceSelected(QComboBox* box);
 
 // The drive box as a screen reader sees it: a combo box whose value is the
 // chosen entry and whose child is the list of entries, as Qt's own combo box

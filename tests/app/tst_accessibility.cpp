@@ -568,6 +568,7 @@ private slots:
         QCOMPARE(list->parent()->object(), drives);
         QCOMPARE(list->childCount(), 1);
         QCOMPARE(list->child(0)->text(QAccessible::Name), QStringLiteral("/: [sistem]"));
+        QVERIFY(list->child(0)->state().selected); // the choice, where readers look for it
 
         QAccessibleActionInterface* actions = node->actionInterface();
         QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
