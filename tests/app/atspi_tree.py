@@ -249,7 +249,15 @@ def watch_menu():
 
     pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused", "focus:")
     GLib.timeout_add(int(TIMEOUT * 1000), lambda: pyatspi.Registry.stop() or False)
-    GLib.idle_add(lambda: print("listening", flush=True) or False)
+
+    def ready():
+        # A call to the program that returns after the program has learnt
+        # of the new listener, which the registry told it first.
+        window("frame", "Olvirta")
+        print("listening", flush=True)
+        return False
+
+    GLib.idle_add(ready)
     pyatspi.Registry.start()
     if outcome["code"] != 0:
         print("FAIL:", *outcome["problems"], sep="\n  ", file=sys.stderr)
