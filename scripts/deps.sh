@@ -13,6 +13,8 @@ packages=(
     libstb-dev
     libbenchmark-dev
     dpkg-dev file librsvg2-bin desktop-file-utils appstream lintian man-db
+    qt6-base-private-dev
+    at-spi2-core python3-pyatspi dbus-x11 dbus-daemon dbus-bin
 )
 
 missing=()

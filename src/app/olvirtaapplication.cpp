@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/olvirtaapplication.h"
 
+#include "app/accessiblefactory.h"
 #include "app/errorbox.h"
 #include "platform/fonts.h"
 
@@ -17,6 +18,7 @@ OlvirtaApplication::OlvirtaApplication(int& argc, char** argv) : QApplication(ar
     registerFontSubstitutes();
     // Compiled in: no image reader to look up at start-up.
     setWindowIcon(QIcon(QPixmap(olvirta_xpm)));
+    installAccessibleInterfaces();
 }
 
 bool OlvirtaApplication::notify(QObject* receiver, QEvent* event)

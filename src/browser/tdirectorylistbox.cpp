@@ -3,6 +3,7 @@
 
 #include "browser/folderio.h"
 #include "browser/pictures.h"
+#include "browser/tdirectorylistboxaccessible.h"
 #include "browser/tdrivecombobox.h"
 #include "browser/tfilelistbox.h"
 #include "browser/vectorlistmodel.h"
@@ -54,6 +55,7 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent)
     : ListBox(parent), m_model(new VectorListModel<Row>(this)), m_directory(QDir::currentPath())
 {
     setModel(m_model);
+    m_model->setDescriber(describeFolderRow);
     setItemHeight(16);
 }
 

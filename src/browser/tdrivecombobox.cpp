@@ -3,6 +3,7 @@
 
 #include "browser/pictures.h"
 #include "browser/tdirectorylistbox.h"
+#include "browser/tdrivecomboboxaccessible.h"
 
 #include <QAbstractItemView>
 #include <QDir>
@@ -70,6 +71,7 @@ TDriveComboBox::TDriveComboBox(QWidget* parent)
     // that a failure reaches the error box instead of unwinding through the
     // signal's emitter.
     connect(this, &QComboBox::activated, this, &TDriveComboBox::chooseEntry, Qt::QueuedConnection);
+    keepChoiceSelected(this);
 }
 
 void TDriveComboBox::setDirList(TDirectoryListBox* dirList)

@@ -3,6 +3,7 @@
 
 #include <QAbstractListModel>
 #include <QString>
+#include <functional>
 #include <type_traits>
 #include <vector>
 
@@ -21,10 +22,15 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) {
+        const bool described = role == Qt::AccessibleDescriptionRole && m_describe;
+        if ((role != Qt::DisplayRole && !described) || !index.isValid() ||
+            index.row() >= rowCount()) {
             return QVariant();
         }
         const Item& item = m_items[static_cast<size_t>(index.row())];
+        if (described) {
+            return m_describe(item);
+        }
         if constexpr (std::is_same_v<Item, QString>) {
             return item;
         } else {
@@ -33,6 +39,12 @@ public:
     }
 
     const std::vector<Item>& items() const { return m_items; }
+
+    // What a screen reader says of an item besides its text; nothing unless set.
+    void setDescriber(std::function<QString(const Item&)> describe)
+    {
+        m_describe = std::move(describe);
+    }
 
     void setItems(std::vector<Item> items)
     {
@@ -43,4 +55,5 @@ public:
 
 private:
     std::vector<Item> m_items;
+    std::function<QString(const Item&)> m_describe;
 };

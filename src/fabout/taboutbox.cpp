@@ -86,6 +86,7 @@ void TAboutBox::createControls()
     ProgramIcon = place(new QLabel(this), "ProgramIcon", 15, 30, 32, 32);
     ProgramIcon->setScaledContents(true);
     ProgramIcon->setPixmap(QPixmap(programicon_xpm));
+    ProgramIcon->setAccessibleName(QStringLiteral("Program simgesi"));
 
     // The blue title over the white one, 2 pixels left and 1 up: a white edge
     // shows along its lower right.
@@ -122,6 +123,10 @@ void TAboutBox::createControls()
     Label3 = place(new TLabel(this), "Label3", 113, 195, 92, 13);
     Label3->setAlignment(TLabel::Alignment::RightJustify);
     Label3->setCaption(QStringLiteral("Kullanılabilir Bellek :"));
+
+    // Each figure is read with the caption beside it.
+    Label2->setBuddy(Bosyer);
+    Label3->setBuddy(Memory);
 
     Label4 = place(new TLabel(this), "Label4", 133, 129, 114, 13);
     Label4->setCaption(QStringLiteral("olvirta@example.org"));

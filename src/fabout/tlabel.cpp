@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "fabout/tlabel.h"
 
+#include "platform/accessibility.h"
 #include "platform/systemcolours.h"
 
 #include <QEvent>
@@ -17,6 +18,7 @@ void TLabel::setCaption(const QString& caption)
 {
     m_caption = caption;
     fit();
+    announceChange(this, QAccessible::NameChanged);
 }
 
 void TLabel::setAlignment(Alignment alignment)

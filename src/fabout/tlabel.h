@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -30,6 +31,10 @@ public:
     // The caption broken into the lines the label shows.
     QStringList lines() const;
 
+    // The control this label captions, for assistive technology to tie the two.
+    void setBuddy(QWidget* buddy) { m_buddy = buddy; }
+    QWidget* buddy() const { return m_buddy; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -41,4 +46,5 @@ private:
     Alignment m_alignment = Alignment::LeftJustify;
     bool m_transparent = false;
     int m_wrapWidth = 0; // 0: no word wrap
+    QPointer<QWidget> m_buddy;
 };

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "glyph/timage.h"
 
+#include "platform/accessibility.h"
+
 #include <QPainter>
 
 TImage::TImage(QWidget* parent) : QWidget(parent)
 {
-    m_picture.setChangeHandler([this] { update(); });
+    m_picture.setChangeHandler([this] {
+        update();
+        announceChange(this, QAccessible::DescriptionChanged);
+    });
 }
 
 void TImage::paintEvent(QPaintEvent* /*event*/)

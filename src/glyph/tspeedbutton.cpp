@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "glyph/tspeedbutton.h"
 
+#include "platform/accessibility.h"
 #include "platform/deferredfailure.h"
 #include "platform/frames.h"
 #include "platform/systemcolours.h"
@@ -114,12 +115,14 @@ void TSpeedButton::setDown(bool value)
     if (value == m_down || (m_down && !m_allowAllUp)) {
         return;
     }
+    const ButtonState before = m_state;
     m_down = value;
     m_state = value ? ButtonState::HeldDown : ButtonState::Up;
     if (value) {
         raiseOtherGroupMembers();
     }
     update();
+    announceStateChange(before, !value);
 }
 
 void TSpeedButton::raiseOtherGroupMembers()
@@ -130,9 +133,11 @@ void TSpeedButton::raiseOtherGroupMembers()
     const auto siblings = parentWidget()->findChildren<TSpeedButton*>(Qt::FindDirectChildrenOnly);
     for (TSpeedButton* other : siblings) {
         if (other != this && other->m_groupIndex == m_groupIndex && other->m_down) {
+            const ButtonState before = other->m_state;
             other->m_down = false;
             other->m_state = ButtonState::Up;
             other->update();
+            other->announceStateChange(before, true);
         }
     }
 }
@@ -143,6 +148,7 @@ void TSpeedButton::stripChanged()
     m_pictures = {};
     m_stripUnusable = false;
     update();
+    announceChange(this, QAccessible::DescriptionChanged);
 }
 
 void TSpeedButton::fixUpState()
@@ -158,8 +164,36 @@ void TSpeedButton::fixUpState()
 void TSpeedButton::setState(ButtonState state)
 {
     if (state != m_state) {
+        const ButtonState before = m_state;
         m_state = state;
         update();
+        announceStateChange(before, m_down);
+    }
+}
+
+void TSpeedButton::announceStateChange(ButtonState stateBefore, bool downBefore)
+{
+    QAccessible::State changed;
+    changed.pressed =
+        (stateBefore == ButtonState::Pressed || stateBefore == ButtonState::HeldDown) != isPushed();
+    changed.checked = downBefore != m_down;
+    if (changed.pressed || changed.checked) {
+        announceStates(this, changed);
+    }
+}
+
+void TSpeedButton::click()
+{
+    if (!isEnabled()) {
+        return;
+    }
+    if (m_groupIndex == 0) {
+        setState(ButtonState::Up);
+    } else {
+        setDown(!m_down);
+    }
+    if (OnClick) {
+        OnClick(this);
     }
 }
 

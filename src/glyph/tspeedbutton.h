@@ -37,6 +37,15 @@ public:
 
     // The state as the last event or drawing left it.
     ButtonState state() const { return m_state; }
+    // Drawn with the pushed frame: pressed or held down.
+    bool isPushed() const
+    {
+        return m_state == ButtonState::Pressed || m_state == ButtonState::HeldDown;
+    }
+
+    // What a left click inside an enabled button does, for those who cannot
+    // click: a grouped button toggles, and OnClick follows.
+    void click();
 
     // How many state pictures this button has made so far; each is made once
     // and reused until the strip, the count or the colours change.
@@ -57,6 +66,7 @@ private:
     void stripChanged();
     void fixUpState();
     void setState(ButtonState state);
+    void announceStateChange(ButtonState stateBefore, bool downBefore);
     void press();
     void raiseOtherGroupMembers();
     const QImage* picture(ButtonState state);

@@ -3,6 +3,7 @@
 
 #include "glyph/spinvalue.h"
 #include "glyph/tspinbutton.h"
+#include "platform/accessibility.h"
 #include "platform/beep.h"
 
 #include <QKeyEvent>
@@ -145,6 +146,7 @@ void TSpinEdit::resizeEvent(QResizeEvent* event)
 
 void TSpinEdit::changed()
 {
+    announceValue(this, Value());
     if (OnChange) {
         OnChange(this);
     }

@@ -6,13 +6,14 @@
 void Bitmap::LoadFromFile(const QByteArray& path)
 {
     BitmapFile file = readBitmapFile(path);
-    setImage(std::move(file.image), file.bitsPerPixel);
+    setImage(std::move(file.image), file.bitsPerPixel, path);
 }
 
-void Bitmap::setImage(QImage image, int bitsPerPixel)
+void Bitmap::setImage(QImage image, int bitsPerPixel, QByteArray fileName)
 {
     m_image = std::move(image);
     m_bitsPerPixel = m_image.isNull() ? 0 : bitsPerPixel;
+    m_fileName = std::move(fileName);
     if (m_changed) {
         m_changed();
     }

@@ -32,8 +32,12 @@ public:
     // reader. A failure throws and leaves the bitmap exactly as it was.
     void LoadFromFile(const QByteArray& path);
 
+    // The file the image was read from, as the system stores its name; empty
+    // for an image that came from elsewhere.
+    const QByteArray& fileName() const { return m_fileName; }
+
     // Replaces the image; `bitsPerPixel` is the depth it was stored with.
-    void setImage(QImage image, int bitsPerPixel);
+    void setImage(QImage image, int bitsPerPixel, QByteArray fileName = {});
     void clear() { setImage(QImage(), 0); }
 
     // Called after every change of the image.
@@ -43,5 +47,6 @@ public:
 private:
     QImage m_image;
     int m_bitsPerPixel = 0;
+    QByteArray m_fileName;
     std::function<void()> m_changed;
 };

@@ -8,6 +8,7 @@
 #include "glyph/timage.h"
 #include "glyph/tspeedbutton.h"
 #include "glyph/tspinedit.h"
+#include "main/tform1accessible.h"
 #include "main/tpanel.h"
 #include "platform/fonts.h"
 #include "platform/formscaling.h"
@@ -68,6 +69,7 @@ TForm1::TForm1(QWidget* parent)
     createPopupMenu();
     bindEvents();
     chainTabOrder();
+    nameControlsForListeners(*this);
     scaleForScreen();
 
     // Scroll bars appear once the client area is smaller than the controls reach.

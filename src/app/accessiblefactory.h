@@ -1,0 +1,9 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Makes the program's own controls known to assistive technology (screen
+// readers): each drawn control answers with the interface kept beside it.
+// Controls built on a Qt control that already describes itself well (the
+// lists, the drive box, the push button) keep Qt's own. Called once, right
+// after the application object is made.
+void installAccessibleInterfaces();

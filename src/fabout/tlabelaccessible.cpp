@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+#include "fabout/tlabelaccessible.h"
+
+#include "fabout/tlabel.h"
+
+TLabelAccessible::TLabelAccessible(TLabel* label)
+    : QAccessibleWidget(label, QAccessible::StaticText)
+{
+}
+
+TLabel* TLabelAccessible::label() const
+{
+    return static_cast<TLabel*>(widget());
+}
+
+QAccessible::State TLabelAccessible::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    state.readOnly = true; // as Qt's own labels say
+    return state;
+}
+
+QString TLabelAccessible::text(QAccessible::Text t) const
+{
+    if (t == QAccessible::Name && label()->accessibleName().isEmpty()) {
+        return label()->caption();
+    }
+    return QAccessibleWidget::text(t);
+}
+
+QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
+TLabelAccessible::relations(QAccessible::Relation match) const
+{
+    auto related = QAccessibleWidget::relations(match);
+    if (match & QAccessible::Labelled) {
+        if (QWidget* buddy = label()->buddy()) {
+            related.append({QAccessible::queryAccessibleInterface(buddy), QAccessible::Labelled});
+        }
+    }
+    if ((match & QAccessible::Label) && label()->parentWidget() != nullptr) {
+        const auto siblings =
+            label()->parentWidget()->findChildren<TLabel*>(Qt::FindDirectChildrenOnly);
+        for (TLabel* sibling : siblings) {
+            if (sibling->buddy() == label()) {
+                related.append(
+                    {QAccessible::queryAccessibleInterface(sibling), QAccessible::Label});
+            }
+        }
+    }
+    return related;
+}
