@@ -86,7 +86,6 @@ void TForm1::createControls()
     Label1 =
         place(new QLabel(QStringLiteral("Glyphs Sayısı :"), m_client), "Label1", 412, 224, 88, 19);
     Label1->setFont(pixelFont(QStringLiteral("Times New Roman"), 16));
-    Label1->adjustSize(); // a label takes the size of its text
 
     FileListBox1 = place(new TFileListBox(m_client), "FileListBox1", 200, 10, 180, 247);
     FileListBox1->setMask(QStringLiteral("*.bmp"));
@@ -178,6 +177,16 @@ void TForm1::scaleForScreen()
     m_outerSize = QSize(scaleRounded(kDesignOuterSize.width(), measured, kDesignTextHeight),
                         scaleRounded(kDesignOuterSize.height(), measured, kDesignTextHeight));
     resize(m_outerSize);
+    fitLabelToItsPlace();
+}
+
+void TForm1::fitLabelToItsPlace()
+{
+    // The caption runs wider in this serif face than the place the layout gives
+    // it, and would end under the number box; narrowed to that place, it shows
+    // whole. Then the label takes the size of its text.
+    Label1->setFont(fontFittedToWidth(Label1->font(), Label1->text(), Label1->width()));
+    Label1->adjustSize();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
