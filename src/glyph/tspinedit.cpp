@@ -92,7 +92,10 @@ void TSpinEdit::keyPressEvent(QKeyEvent* event)
     // Shortcuts (copy, cut, paste, undo, select all) are commands, not typing.
     const bool command = event->modifiers().testFlag(Qt::ControlModifier) &&
                          !event->modifiers().testFlag(Qt::AltModifier);
-    if (!command && !acceptsTyped(event->text())) {
+    // Delete, and Shift+Delete that cuts, edit the text; X11 hands them over
+    // with the text DEL (0x7f), which is no typed character.
+    const bool editing = event->key() == Qt::Key_Delete;
+    if (!command && !editing && !acceptsTyped(event->text())) {
         beep();
         event->accept();
         return;

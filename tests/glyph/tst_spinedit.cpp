@@ -36,6 +36,12 @@ struct Fixture {
         };
     }
 
+    // The window goes last and may still clamp the box as it loses the focus;
+    // by then `changes` is gone.
+    ~Fixture() { box->OnChange = nullptr; }
+    Fixture(const Fixture&) = delete;
+    Fixture& operator=(const Fixture&) = delete;
+
     QPoint upArrow() const { return QPoint(box->Button()->width() / 2, 2); }
     QPoint downArrow() const
     {
@@ -59,6 +65,20 @@ struct Fixture {
             QGuiApplication::clipboard()->setText(arg);
             box->selectAll();
             QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        } else if (verb == u"home") {
+            QTest::keyClick(box, Qt::Key_Home);
+        } else if (verb == u"select-all") {
+            box->selectAll();
+        } else if (verb == u"x11-delete" || verb == u"x11-shift-delete") {
+            // X11 hands Delete over with the text DEL (0x7f), Shift+Delete too.
+            const Qt::KeyboardModifiers modifiers =
+                verb == u"x11-shift-delete" ? Qt::ShiftModifier : Qt::NoModifier;
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_Delete, QStringLiteral("\x7f"),
+                                modifiers);
+        } else if (verb == u"clipboard") {
+            QGuiApplication::clipboard()->setText(arg);
+        } else if (verb == u"clipboard-is") {
+            QCOMPARE(QGuiApplication::clipboard()->text(), arg);
         } else if (verb == u"undo") {
             QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
         } else if (verb == u"leave") {
@@ -156,6 +176,15 @@ private slots:
             << QStringList{"type:x"} << "2" << QList<int>{} << 1;
         QTest::newRow("signs and digits are typed")
             << QStringList{"type:+", "type:-", "type:3"} << "2+-3" << QList<int>{1, 1, 1} << 0;
+        QTest::newRow("Delete removes the character after the caret")
+            << QStringList{"paste:31", "home", "x11-delete"} << "1" << QList<int>{31, 1} << 0;
+        QTest::newRow("Delete removes the selection")
+            << QStringList{"paste:34", "select-all", "x11-delete"} << "" << QList<int>{34, 1} << 0;
+        QTest::newRow("Delete at the end changes nothing")
+            << QStringList{"x11-delete"} << "2" << QList<int>{} << 0;
+        QTest::newRow("Shift+Delete cuts") << QStringList{"paste:34", "clipboard:-", "select-all",
+                                                          "x11-shift-delete", "clipboard-is:34"}
+                                           << "" << QList<int>{34, 1} << 0;
         QTest::newRow("undo is a change")
             << QStringList{"replace:3", "undo"} << "2" << QList<int>{3, 2} << 0;
         QTest::newRow("arrow buttons step")

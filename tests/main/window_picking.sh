@@ -44,6 +44,15 @@ xdotool key ctrl+a type 1
 wait_for_value "the up button's picture" "0,0,255" pixel_at 430 157
 screenshot picking >/dev/null
 
+echo "--- Delete from the keyboard edits the number: 31, Home, Delete leaves 1"
+not_blue_at() {
+    [ "$(pixel_at "$1" "$2")" != "0,0,255" ]
+}
+xdotool key ctrl+a type 31
+wait_until "the up button's picture for a count above 4" not_blue_at 430 157
+xdotool key Home Delete
+wait_for_value "the up button's picture for a count of 1" "0,0,255" pixel_at 430 157
+
 echo "--- Çıkış ends the program"
 xdotool key ctrl+a type 2
 xdotool mousemove $((cx + 300)) $((cy + 275)) click 3
