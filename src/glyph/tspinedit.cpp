@@ -133,6 +133,11 @@ void TSpinEdit::mousePressEvent(QMouseEvent* event)
 void TSpinEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
+    // A popup menu takes the keyboard only while it is open and gives it back
+    // to the box; the focus has not moved elsewhere.
+    if (event->reason() == Qt::PopupFocusReason) {
+        return;
+    }
     const int value = Value();
     if (m_minValue != m_maxValue && (value < m_minValue || value > m_maxValue)) {
         setValue(value);

@@ -7,16 +7,20 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QVBoxLayout>
 
 namespace {
 
 // A number box set up as the main window has it (1..4, reading "2"), beside
-// another field to move the focus to, recording the value at each change event.
+// another field to move the focus to, with a popup menu and another window,
+// recording the value at each change event.
 struct Fixture {
     QWidget window;
+    QWidget otherWindow;
     TSpinEdit* box;
     QLineEdit* elsewhere;
+    QMenu* menu;
     QList<int> changes;
 
     Fixture()
@@ -26,6 +30,9 @@ struct Fixture {
         elsewhere = new QLineEdit;
         layout->addWidget(box);
         layout->addWidget(elsewhere);
+        menu = new QMenu(&window);
+        menu->addAction(QStringLiteral("Çıkış"));
+        otherWindow.resize(100, 50);
         box->setMinValue(1);
         box->setMaxValue(4);
         box->setValue(2);
@@ -83,6 +90,16 @@ struct Fixture {
             QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
         } else if (verb == u"leave") {
             elsewhere->setFocus();
+        } else if (verb == u"popup") { // opened over the box, then closed
+            menu->popup(box->mapToGlobal(QPoint(5, 5)));
+            QVERIFY(QTest::qWaitForWindowExposed(menu));
+            QTest::keyClick(menu, Qt::Key_Escape);
+            QTRY_VERIFY(!menu->isVisible());
+            QVERIFY(box->hasFocus());
+        } else if (verb == u"other-window") {
+            otherWindow.show();
+            QApplication::setActiveWindow(&otherWindow);
+            QVERIFY(QTest::qWaitForWindowActive(&otherWindow));
         } else if (verb == u"up") {
             QTest::keyClick(box, Qt::Key_Up);
         } else if (verb == u"down") {
@@ -154,6 +171,12 @@ private slots:
             << QStringList{"replace:7", "leave"} << "4" << QList<int>{7, 4} << 0;
         QTest::newRow("0, then leaving")
             << QStringList{"replace:0", "leave"} << "1" << QList<int>{0, 1} << 0;
+        QTest::newRow("7, a popup menu opened and closed over the box")
+            << QStringList{"replace:7", "popup"} << "7" << QList<int>{7} << 0;
+        QTest::newRow("7, a popup menu, then leaving")
+            << QStringList{"replace:7", "popup", "leave"} << "4" << QList<int>{7, 4} << 0;
+        QTest::newRow("7, then another window")
+            << QStringList{"replace:7", "other-window"} << "4" << QList<int>{7, 4} << 0;
         QTest::newRow("cleared, then leaving")
             << QStringList{"clear", "leave"} << "" << QList<int>{1} << 0;
         QTest::newRow("letters pasted, leaving, Up")
