@@ -75,6 +75,12 @@ TForm1::TForm1(QWidget* parent)
     m_client->setMinimumSize(reach.right() + 1, reach.bottom() + 1);
     m_scrollArea->setWidget(m_client);
 
+    // Right-clicks belong to the window's popup menu everywhere, the scroll
+    // bars included, so no control opens a menu of its own.
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        widget->setContextMenuPolicy(Qt::PreventContextMenu);
+    }
+
     new FirstShowPlacement(this, m_outerSize);
     qApp->installEventFilter(this);
 }
@@ -148,12 +154,6 @@ void TForm1::bindEvents()
     connect(
         ProgramHakknda1, &QAction::triggered, this,
         [this] { ProgramHakknda1Click(ProgramHakknda1); }, Qt::QueuedConnection);
-
-    // Right-clicks belong to the window's popup menu everywhere, so no control
-    // opens a menu of its own.
-    for (QWidget* widget : m_client->findChildren<QWidget*>()) {
-        widget->setContextMenuPolicy(Qt::PreventContextMenu);
-    }
 }
 
 void TForm1::chainTabOrder()
