@@ -3,6 +3,7 @@
 
 #include "app/accessiblefactory.h"
 #include "app/errorbox.h"
+#include "app/windowsystem.h"
 #include "platform/fonts.h"
 
 #include "olvirta.xpm"
@@ -11,8 +12,20 @@
 #include <QPixmap>
 #include <QStyleFactory>
 
-OlvirtaApplication::OlvirtaApplication(int& argc, char** argv) : QApplication(argc, argv)
+namespace {
+
+int& connectingToWindowSystem(int& argc)
 {
+    beginWindowSystemConnection();
+    return argc;
+}
+
+} // namespace
+
+OlvirtaApplication::OlvirtaApplication(int& argc, char** argv)
+    : QApplication(connectingToWindowSystem(argc), argv)
+{
+    endWindowSystemConnection();
     // The classic look: two-pixel 3-D frames drawn from the palette's roles.
     setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     registerFontSubstitutes();

@@ -2,6 +2,7 @@
 #include "fabout/tbutton.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 
 TButton::TButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {}
 
@@ -12,4 +13,21 @@ void TButton::keyPressEvent(QKeyEvent* event)
         return;
     }
     QPushButton::keyPressEvent(event);
+}
+
+void TButton::paintEvent(QPaintEvent* event)
+{
+    QPushButton::paintEvent(event);
+    if (!isDefault()) {
+        return;
+    }
+    // The style strokes the default frame a pixel short at the right and the
+    // bottom, leaving the face colour there; the frame rings the whole button.
+    QPainter painter(this);
+    const QColor frame = palette().color(QPalette::Shadow);
+    const QRect r = rect();
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), frame);
+    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), frame);
+    painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), frame);
+    painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), frame);
 }

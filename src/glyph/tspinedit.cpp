@@ -93,7 +93,10 @@ void TSpinEdit::keyPressEvent(QKeyEvent* event)
     // Shortcuts (copy, cut, paste, undo, select all) are commands, not typing.
     const bool command = event->modifiers().testFlag(Qt::ControlModifier) &&
                          !event->modifiers().testFlag(Qt::AltModifier);
-    if (!command && !acceptsTyped(event->text())) {
+    // Delete, and Shift+Delete that cuts, edit the text; X11 hands them over
+    // with the text DEL (0x7f), which is no typed character.
+    const bool editing = event->key() == Qt::Key_Delete;
+    if (!command && !editing && !acceptsTyped(event->text())) {
         beep();
         event->accept();
         return;
@@ -131,6 +134,11 @@ void TSpinEdit::mousePressEvent(QMouseEvent* event)
 void TSpinEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
+    // A popup menu takes the keyboard only while it is open and gives it back
+    // to the box; the focus has not moved elsewhere.
+    if (event->reason() == Qt::PopupFocusReason) {
+        return;
+    }
     const int value = Value();
     if (m_minValue != m_maxValue && (value < m_minValue || value > m_maxValue)) {
         setValue(value);

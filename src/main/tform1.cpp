@@ -77,6 +77,12 @@ TForm1::TForm1(QWidget* parent)
     m_client->setMinimumSize(reach.right() + 1, reach.bottom() + 1);
     m_scrollArea->setWidget(m_client);
 
+    // Right-clicks belong to the window's popup menu everywhere, the scroll
+    // bars included, so no control opens a menu of its own.
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        widget->setContextMenuPolicy(Qt::PreventContextMenu);
+    }
+
     new FirstShowPlacement(this, m_outerSize);
     qApp->installEventFilter(this);
 }
@@ -88,7 +94,6 @@ void TForm1::createControls()
     Label1 =
         place(new QLabel(QStringLiteral("Glyphs Sayısı :"), m_client), "Label1", 412, 224, 88, 19);
     Label1->setFont(pixelFont(QStringLiteral("Times New Roman"), 16));
-    Label1->adjustSize(); // a label takes the size of its text
 
     FileListBox1 = place(new TFileListBox(m_client), "FileListBox1", 200, 10, 180, 247);
     FileListBox1->setMask(QStringLiteral("*.bmp"));
@@ -151,12 +156,6 @@ void TForm1::bindEvents()
     connect(
         ProgramHakknda1, &QAction::triggered, this,
         [this] { ProgramHakknda1Click(ProgramHakknda1); }, Qt::QueuedConnection);
-
-    // Right-clicks belong to the window's popup menu everywhere, so no control
-    // opens a menu of its own.
-    for (QWidget* widget : m_client->findChildren<QWidget*>()) {
-        widget->setContextMenuPolicy(Qt::PreventContextMenu);
-    }
 }
 
 void TForm1::chainTabOrder()
@@ -180,6 +179,16 @@ void TForm1::scaleForScreen()
     m_outerSize = QSize(scaleRounded(kDesignOuterSize.width(), measured, kDesignTextHeight),
                         scaleRounded(kDesignOuterSize.height(), measured, kDesignTextHeight));
     resize(m_outerSize);
+    fitLabelToItsPlace();
+}
+
+void TForm1::fitLabelToItsPlace()
+{
+    // The caption runs wider in this serif face than the place the layout gives
+    // it, and would end under the number box; narrowed to that place, it shows
+    // whole. Then the label takes the size of its text.
+    Label1->setFont(fontFittedToWidth(Label1->font(), Label1->text(), Label1->width()));
+    Label1->adjustSize();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)

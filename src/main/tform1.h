@@ -63,6 +63,7 @@ private:
     void bindEvents();
     void chainTabOrder();
     void scaleForScreen();
+    void fitLabelToItsPlace();
     QList<QWidget*> controls() const;
 
     QScrollArea* m_scrollArea;

@@ -14,3 +14,7 @@ QFont pixelFont(const QString& family, int characterHeight);
 
 // The font of both windows and every control that sets none of its own.
 QFont formFont();
+
+// `font`, narrowed just enough that `text` is at most `width` pixels wide; as
+// it is when the text already fits. Family, size and style stay.
+QFont fontFittedToWidth(const QFont& font, const QString& text, int width);

@@ -263,6 +263,43 @@ private slots:
         QCOMPARE(image.pixelColor(150, 169), face);
     }
 
+    void okButtonHasTheDefaultFrameAllAround_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("up") << false;
+        QTest::newRow("held down") << true;
+    }
+    void okButtonHasTheDefaultFrameAllAround()
+    {
+        QFETCH(bool, held);
+        TAboutBox box;
+        box.OKButton->setDown(held);
+        const QImage image = grabOf(box);
+        // The button covers columns 260..334 and rows 230..254; the default
+        // frame is its outermost ring, in the frame colour all the way round.
+        const QRect button(260, 230, 75, 25);
+        QCOMPARE(box.OKButton->geometry(), button);
+        const QColor frame = QColor(box.palette().color(QPalette::Shadow).rgb());
+        QVERIFY(frame != QColor(clBtnFace(box.palette()).rgb()));
+        const auto where = [&image](int x, int y) {
+            return QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(describePixel(image, x, y));
+        };
+        for (int x = button.left(); x <= button.right(); ++x) {
+            for (int y : {button.top(), button.bottom()}) {
+                QVERIFY2(image.pixelColor(x, y) == frame, qPrintable(where(x, y)));
+            }
+        }
+        for (int y = button.top(); y <= button.bottom(); ++y) {
+            for (int x : {button.left(), button.right()}) {
+                QVERIFY2(image.pixelColor(x, y) == frame, qPrintable(where(x, y)));
+            }
+        }
+        // Nothing of it outside the button.
+        const QColor face = QColor(clBtnFace(box.palette()).rgb());
+        QCOMPARE(image.pixelColor(button.right() + 1, button.center().y()), face);
+        QCOMPARE(image.pixelColor(button.center().x(), button.bottom() + 1), face);
+    }
+
     void webAddressIsUnderlined()
     {
         TAboutBox box;

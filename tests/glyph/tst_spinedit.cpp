@@ -7,16 +7,20 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QVBoxLayout>
 
 namespace {
 
 // A number box set up as the main window has it (1..4, reading "2"), beside
-// another field to move the focus to, recording the value at each change event.
+// another field to move the focus to, with a popup menu and another window,
+// recording the value at each change event.
 struct Fixture {
     QWidget window;
+    QWidget otherWindow;
     TSpinEdit* box;
     QLineEdit* elsewhere;
+    QMenu* menu;
     QList<int> changes;
 
     Fixture()
@@ -26,6 +30,9 @@ struct Fixture {
         elsewhere = new QLineEdit;
         layout->addWidget(box);
         layout->addWidget(elsewhere);
+        menu = new QMenu(&window);
+        menu->addAction(QStringLiteral("Çıkış"));
+        otherWindow.resize(100, 50);
         box->setMinValue(1);
         box->setMaxValue(4);
         box->setValue(2);
@@ -35,6 +42,12 @@ struct Fixture {
             changes << box->Value();
         };
     }
+
+    // The window goes last and may still clamp the box as it loses the focus;
+    // by then `changes` is gone.
+    ~Fixture() { box->OnChange = nullptr; }
+    Fixture(const Fixture&) = delete;
+    Fixture& operator=(const Fixture&) = delete;
 
     QPoint upArrow() const { return QPoint(box->Button()->width() / 2, 2); }
     QPoint downArrow() const
@@ -59,10 +72,34 @@ struct Fixture {
             QGuiApplication::clipboard()->setText(arg);
             box->selectAll();
             QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        } else if (verb == u"home") {
+            QTest::keyClick(box, Qt::Key_Home);
+        } else if (verb == u"select-all") {
+            box->selectAll();
+        } else if (verb == u"x11-delete" || verb == u"x11-shift-delete") {
+            // X11 hands Delete over with the text DEL (0x7f), Shift+Delete too.
+            const Qt::KeyboardModifiers modifiers =
+                verb == u"x11-shift-delete" ? Qt::ShiftModifier : Qt::NoModifier;
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_Delete, QStringLiteral("\x7f"),
+                                modifiers);
+        } else if (verb == u"clipboard") {
+            QGuiApplication::clipboard()->setText(arg);
+        } else if (verb == u"clipboard-is") {
+            QCOMPARE(QGuiApplication::clipboard()->text(), arg);
         } else if (verb == u"undo") {
             QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
         } else if (verb == u"leave") {
             elsewhere->setFocus();
+        } else if (verb == u"popup") { // opened over the box, then closed
+            menu->popup(box->mapToGlobal(QPoint(5, 5)));
+            QVERIFY(QTest::qWaitForWindowExposed(menu));
+            QTest::keyClick(menu, Qt::Key_Escape);
+            QTRY_VERIFY(!menu->isVisible());
+            QVERIFY(box->hasFocus());
+        } else if (verb == u"other-window") {
+            otherWindow.show();
+            QApplication::setActiveWindow(&otherWindow);
+            QVERIFY(QTest::qWaitForWindowActive(&otherWindow));
         } else if (verb == u"up") {
             QTest::keyClick(box, Qt::Key_Up);
         } else if (verb == u"down") {
@@ -134,6 +171,12 @@ private slots:
             << QStringList{"replace:7", "leave"} << "4" << QList<int>{7, 4} << 0;
         QTest::newRow("0, then leaving")
             << QStringList{"replace:0", "leave"} << "1" << QList<int>{0, 1} << 0;
+        QTest::newRow("7, a popup menu opened and closed over the box")
+            << QStringList{"replace:7", "popup"} << "7" << QList<int>{7} << 0;
+        QTest::newRow("7, a popup menu, then leaving")
+            << QStringList{"replace:7", "popup", "leave"} << "4" << QList<int>{7, 4} << 0;
+        QTest::newRow("7, then another window")
+            << QStringList{"replace:7", "other-window"} << "4" << QList<int>{7, 4} << 0;
         QTest::newRow("cleared, then leaving")
             << QStringList{"clear", "leave"} << "" << QList<int>{1} << 0;
         QTest::newRow("letters pasted, leaving, Up")
@@ -156,6 +199,15 @@ private slots:
             << QStringList{"type:x"} << "2" << QList<int>{} << 1;
         QTest::newRow("signs and digits are typed")
             << QStringList{"type:+", "type:-", "type:3"} << "2+-3" << QList<int>{1, 1, 1} << 0;
+        QTest::newRow("Delete removes the character after the caret")
+            << QStringList{"paste:31", "home", "x11-delete"} << "1" << QList<int>{31, 1} << 0;
+        QTest::newRow("Delete removes the selection")
+            << QStringList{"paste:34", "select-all", "x11-delete"} << "" << QList<int>{34, 1} << 0;
+        QTest::newRow("Delete at the end changes nothing")
+            << QStringList{"x11-delete"} << "2" << QList<int>{} << 0;
+        QTest::newRow("Shift+Delete cuts") << QStringList{"paste:34", "clipboard:-", "select-all",
+                                                          "x11-shift-delete", "clipboard-is:34"}
+                                           << "" << QList<int>{34, 1} << 0;
         QTest::newRow("undo is a change")
             << QStringList{"replace:3", "undo"} << "2" << QList<int>{3, 2} << 0;
         QTest::newRow("arrow buttons step")

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -193,6 +194,49 @@ private slots:
         QTest::mouseRelease(under, Qt::RightButton, {}, local);
         QVERIFY(m_form->PopupMenu1->isVisible());
         QCOMPARE(m_form->PopupMenu1->pos(), target->mapToGlobal(at));
+        m_form->PopupMenu1->close();
+    }
+
+    void rightClickOnAScrollBarOpensThePopup_data()
+    {
+        QTest::addColumn<Qt::Orientation>("orientation");
+        QTest::newRow("horizontal") << Qt::Horizontal;
+        QTest::newRow("vertical") << Qt::Vertical;
+    }
+    void rightClickOnAScrollBarOpensThePopup()
+    {
+        QFETCH(Qt::Orientation, orientation);
+        m_form->resize(400, 200);
+        QScrollBar* bar = orientation == Qt::Horizontal
+                              ? m_form->scrollArea()->horizontalScrollBar()
+                              : m_form->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible());
+
+        // Any other menu would run its own loop: note it and close it.
+        QStringList otherMenus;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            QWidget* popup = QApplication::activePopupWidget();
+            if (popup != nullptr && popup != m_form->PopupMenu1) {
+                const auto* menu = qobject_cast<QMenu*>(popup);
+                otherMenus << (menu != nullptr && !menu->actions().isEmpty()
+                                   ? menu->actions().first()->text()
+                                   : popup->metaObject()->className());
+                popup->close();
+            }
+        });
+        watch.start(10);
+
+        // Through the window, as the window system delivers a click: the press
+        // also asks the control under the pointer for its context menu.
+        const QPoint middle = bar->rect().center();
+        const QPoint inWindow = bar->mapTo(m_form.get(), middle);
+        QTest::mousePress(m_form->windowHandle(), Qt::RightButton, {}, inWindow);
+        QTest::mouseRelease(m_form->windowHandle(), Qt::RightButton, {}, inWindow);
+        QTRY_VERIFY(m_form->PopupMenu1->isVisible() || !otherMenus.isEmpty());
+        QVERIFY2(otherMenus.isEmpty(),
+                 qPrintable(QStringLiteral("another menu opened: ") + otherMenus.join(u',')));
+        QVERIFY(m_form->PopupMenu1->isVisible());
         m_form->PopupMenu1->close();
     }
 

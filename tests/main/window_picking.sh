@@ -44,6 +44,42 @@ xdotool key ctrl+a type 1
 wait_for_value "the up button's picture" "0,0,255" pixel_at 430 157
 screenshot picking >/dev/null
 
+echo "--- Delete from the keyboard edits the number: 31, Home, Delete leaves 1"
+not_blue_at() {
+    [ "$(pixel_at "$1" "$2")" != "0,0,255" ]
+}
+xdotool key ctrl+a type 31
+wait_until "the up button's picture for a count above 4" not_blue_at 430 157
+xdotool key Home Delete
+wait_for_value "the up button's picture for a count of 1" "0,0,255" pixel_at 430 157
+
+echo "--- a popup menu opened and closed over the number box leaves 7 as typed"
+# digit: the first character of the number box (at 504, 224), without the caret.
+digit() {
+    convert "$(screenshot picking)" -crop "7x14+$((cx + 507))+$((cy + 228))" +repage \
+        -format '%#\n' info:
+}
+differs_from() {
+    [ "$(digit)" != "$1" ]
+}
+no_popup_menu_at() {
+    ! popup_menu_at "$@"
+}
+xdotool key ctrl+a type 4
+wait_until "the up button's picture for a count of 4" not_blue_at 430 157
+four=$(digit)
+xdotool key ctrl+a type 7
+wait_until "the 7 typed" differs_from "$four"
+seven=$(digit)
+xdotool mousemove $((cx + 515)) $((cy + 234)) click 3
+wait_until "the popup menu" popup_menu_at $((cx + 515)) $((cy + 234))
+xdotool key Escape
+wait_until "the popup menu to close" no_popup_menu_at $((cx + 515)) $((cy + 234))
+[ "$(digit)" = "$seven" ] || fail "the number changed when the popup menu opened"
+# Leaving the box for the file list brings the number into 1..4.
+xdotool mousemove $((cx + 250)) $((cy + 100)) click 1
+wait_for_value "the number after leaving the box" "$four" digit
+
 echo "--- Çıkış ends the program"
 xdotool key ctrl+a type 2
 xdotool mousemove $((cx + 300)) $((cy + 275)) click 3

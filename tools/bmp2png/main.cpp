@@ -8,6 +8,23 @@
 #include <QFile>
 #include <cstdio>
 
+namespace {
+
+// The image as the PNG encoder takes it. A 1-bit PNG holds a palette of at
+// most two colours, but a 1-bit bitmap's table may hold up to 256 (biClrUsed);
+// such an image goes as an 8-bit palette image, which keeps every entry.
+QImage encodable(const QImage& image)
+{
+    const bool oneBit =
+        image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB;
+    if (oneBit && image.colorCount() > 2) {
+        return image.convertToFormat(QImage::Format_Indexed8);
+    }
+    return image;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -27,7 +44,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: the file is empty; no picture to write\n", argv[1]);
         return 1;
     }
-    if (!file.image.save(out, "PNG")) {
+    if (!encodable(file.image).save(out, "PNG")) {
         std::fprintf(stderr, "%s: cannot write the PNG file\n", argv[2]);
         return 1;
     }

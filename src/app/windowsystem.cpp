@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+#include "app/windowsystem.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray file;
+    int line;
+    QByteArray function;
+    QByteArray category;
+    QString text;
+};
+
+QtMessageHandler g_previousHandler = nullptr;
+// Qt may report from a thread of its own while it connects.
+std::mutex g_heldMessagesLock;
+QList<HeldMessage> g_heldMessages;
+
+QByteArray copyOf(const char* text)
+{
+    return text != nullptr ? QByteArray(text) : QByteArray();
+}
+
+const char* orNull(const QByteArray& text)
+{
+    return text.isNull() ? nullptr : text.constData();
+}
+
+[[noreturn]] void reportNoDisplay()
+{
+    // Qt's own account (a plugin that could not be loaded, a hint to reinstall)
+    // misleads: what is missing is the display.
+    if (qEnvironmentVariableIsSet("DISPLAY")) {
+        std::fprintf(stderr, "Olvirta: cannot open the display \"%s\" (DISPLAY).\n",
+                     qgetenv("DISPLAY").constData());
+    } else {
+        std::fprintf(stderr, "Olvirta: cannot open a display: DISPLAY is not set.\n");
+    }
+    std::fflush(stderr);
+    // Nothing has been made that needs tearing down, and returning would let
+    // Qt abort.
+    std::_Exit(1);
+}
+
+void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtFatalMsg) {
+        reportNoDisplay();
+    }
+    const std::lock_guard lock(g_heldMessagesLock);
+    g_heldMessages.append({type, copyOf(context.file), context.line, copyOf(context.function),
+                           copyOf(context.category), text});
+}
+
+} // namespace
+
+void beginWindowSystemConnection()
+{
+    // Layouts scale themselves by the font's pixels per inch. Qt's device-pixel
+    // scaling (from Xft.dpi, QT_FONT_DPI or the desktop's scale factors) would
+    // scale them a second time and draw every bitmap pixel over several screen
+    // pixels, so it is switched off and each bitmap pixel stays one screen pixel.
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qunsetenv("QT_SCALE_FACTOR");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+
+    g_previousHandler = qInstallMessageHandler(holdMessage);
+}
+
+void endWindowSystemConnection()
+{
+    qInstallMessageHandler(g_previousHandler);
+    QList<HeldMessage> held;
+    {
+        const std::lock_guard lock(g_heldMessagesLock);
+        held.swap(g_heldMessages);
+    }
+    for (const HeldMessage& message : held) {
+        const QMessageLogContext context(orNull(message.file), message.line,
+                                         orNull(message.function), orNull(message.category));
+        qt_message_output(message.type, context, message.text);
+    }
+}
