@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -106,8 +107,8 @@ void TDriveComboBox::buildDriveList()
     }
     // The folder list has already read the same folder: nothing more to read.
     const QString folder = m_dirList != nullptr ? m_dirList->Directory() : m_startFolder;
-    const qsizetype index = volumeHolding(m_volumes, folder);
-    m_drive = index >= 0 ? m_volumes.at(index).mountPoint : QString();
+    const qsizetype index = volumeHolding(m_volumes, QFile::encodeName(folder));
+    m_drive = index >= 0 ? QFile::decodeName(m_volumes.at(index).mountPoint) : QString();
     if (index >= 0) {
         m_lastFolders.insert(m_drive, folder);
     }
@@ -119,7 +120,7 @@ void TDriveComboBox::chooseEntry(int index)
     if (index < 0 || index >= m_volumes.size()) {
         return;
     }
-    const QString drive = m_volumes.at(index).mountPoint;
+    const QString drive = QFile::decodeName(m_volumes.at(index).mountPoint);
     if (!m_drive.isEmpty() && drive == m_drive) {
         setCurrentIndex(index);
         return;
@@ -129,7 +130,7 @@ void TDriveComboBox::chooseEntry(int index)
     if (m_dirList == nullptr) {
         return;
     }
-    if (volumeHolding(m_volumes, m_dirList->Directory()) == index) {
+    if (volumeHolding(m_volumes, QFile::encodeName(m_dirList->Directory())) == index) {
         return; // the folder list is there already
     }
     m_dirList->setDirectory(m_lastFolders.value(drive, drive));
@@ -141,8 +142,8 @@ void TDriveComboBox::folderListMoved(const QString& folder)
         return;
     }
     // Outside every volume no entry is chosen, so that any choice moves the lists.
-    const qsizetype index = volumeHolding(m_volumes, folder);
-    m_drive = index >= 0 ? m_volumes.at(index).mountPoint : QString();
+    const qsizetype index = volumeHolding(m_volumes, QFile::encodeName(folder));
+    m_drive = index >= 0 ? QFile::decodeName(m_volumes.at(index).mountPoint) : QString();
     if (index >= 0) {
         m_lastFolders.insert(m_drive, folder);
     }

@@ -60,9 +60,9 @@ struct Volumes {
     Volumes()
         : tree({"a/pics/one.bmp", "a/pics/deep/", "a/top.bmp", "b/two.bmp", "b/x/three.bmp",
                 "c/four.bmp"}),
-          mounts({{tree.path("a"), "/dev/sda1", "ext4", "Disk A", false},
-                  {tree.path("c"), "tmpfs", "tmpfs", "", false},
-                  {tree.path("b"), "/dev/sdb1", "vfat", "STICK", true}})
+          mounts({{QFile::encodeName(tree.path("a")), "/dev/sda1", "ext4", "Disk A", false},
+                  {QFile::encodeName(tree.path("c")), "tmpfs", "tmpfs", "", false},
+                  {QFile::encodeName(tree.path("b")), "/dev/sdb1", "vfat", "STICK", true}})
     {
     }
     FolderTree tree;
@@ -208,7 +208,8 @@ private slots:
         for (int i = 0; i < 10; ++i) {
             const QString name = QStringLiteral("v%1/").arg(i);
             tree.add({name});
-            mounts.append({tree.path(name.chopped(1)), "/dev/sdx", "ext4", "", false});
+            mounts.append(
+                {QFile::encodeName(tree.path(name.chopped(1))), "/dev/sdx", "ext4", "", false});
         }
         Browser browser(tree.path("v0"), mounts);
         browser.drives->showPopup();
