@@ -12,6 +12,7 @@ packages=(
     clang libclang-rt-14-dev
     libstb-dev
     libbenchmark-dev
+    libfuse3-dev fuse3
 )
 
 missing=()

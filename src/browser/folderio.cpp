@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "browser/folderio.h"
 
+#include "platform/boundedcall.h"
 #include "platform/ioerrors.h"
 
 #include <QChar>
@@ -121,21 +122,47 @@ mode_t entryKind(int folderFd, const dirent* entry)
     }
 }
 
+// Reports progress every so many entries, so that a large folder on a slow
+// but answering volume is read to its end.
+constexpr size_t kEntriesPerTick = 256;
+
 template <typename OnEntry>
-void forEachEntry(const QString& folder, OnEntry&& onEntry)
+void forEachEntry(const QByteArray& folder, CallProgress& progress, OnEntry&& onEntry)
 {
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(QFile::encodeName(folder).constData()),
-                                                  closedir);
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.constData()), closedir);
     if (!dir) {
         return;
     }
     const int fd = dirfd(dir.get());
+    size_t entries = 0;
     while (const dirent* entry = readdir(dir.get())) {
         const std::string_view name(entry->d_name);
         if (!isHidden(name)) { // also skips "." and ".."
             onEntry(fd, entry, name);
         }
+        if (++entries % kEntriesPerTick == 0) {
+            progress.tick();
+        }
     }
+}
+
+// What checking and resolving a folder found: an error number, or the path.
+struct EnteredFolder {
+    int error = 0;
+    QByteArray resolved;
+};
+
+EnteredFolder checkAndResolve(const QByteArray& path, const FolderCheck& check)
+{
+    if (const int error = check(QFile::decodeName(path)); error != 0) {
+        return {error, {}};
+    }
+    const std::unique_ptr<char, void (*)(void*)> resolved(realpath(path.constData(), nullptr),
+                                                          std::free);
+    if (!resolved) {
+        return {errno, {}};
+    }
+    return {0, QByteArray(resolved.get())};
 }
 
 } // namespace
@@ -165,16 +192,17 @@ FolderCheck setFolderCheck(FolderCheck check)
 
 QString enterFolder(const QString& folder)
 {
-    if (const int error = currentCheck()(folder); error != 0) {
-        throw inOutError(error);
+    const std::optional<EnteredFolder> entered =
+        callWithDeadline([path = QFile::encodeName(folder), check = currentCheck()](CallProgress&) {
+            return checkAndResolve(path, check);
+        });
+    if (!entered) {
+        throw volumeNotReady();
     }
-    char* resolved = realpath(QFile::encodeName(folder).constData(), nullptr);
-    if (resolved == nullptr) {
-        throw inOutError(errno);
+    if (entered->error != 0) {
+        throw inOutError(entered->error);
     }
-    const QString result = QFile::decodeName(resolved);
-    std::free(resolved);
-    return result;
+    return QFile::decodeName(entered->resolved);
 }
 
 QString joinPath(const QString& folder, const QString& name)
@@ -247,25 +275,45 @@ int compareNamesWithoutCase(std::string_view a, std::string_view b)
     return bytes < 0 ? -1 : (bytes > 0 ? 1 : 0);
 }
 
-void listPlainFiles(const QString& folder, const NameMask& mask,
-                    const std::function<void(std::string_view name)>& onName)
+void ListedNames::add(std::string_view name)
 {
-    forEachEntry(folder, [&](int fd, const dirent* entry, std::string_view name) {
-        // The name test first: it is cheap and rules out most entries before
-        // any stat.
-        if (mask.matches(name) && entryKind(fd, entry) == S_IFREG) {
-            onName(name);
-        }
-    });
+    m_entries.push_back(
+        {static_cast<uint32_t>(m_bytes.size()), static_cast<uint32_t>(name.size())});
+    m_bytes.append(name);
 }
 
-std::vector<QString> listSubfolders(const QString& folder)
+std::string_view ListedNames::at(size_t index) const
 {
-    std::vector<QString> names;
-    forEachEntry(folder, [&](int fd, const dirent* entry, std::string_view name) {
-        if (entryKind(fd, entry) == S_IFDIR) {
-            names.push_back(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-        }
+    const Entry& entry = m_entries[index];
+    return std::string_view(m_bytes).substr(entry.offset, entry.length);
+}
+
+ListedNames listPlainFiles(const QByteArray& folder, const NameMask& mask)
+{
+    std::optional<ListedNames> names = callWithDeadline([folder, mask](CallProgress& progress) {
+        ListedNames found;
+        forEachEntry(folder, progress, [&](int fd, const dirent* entry, std::string_view name) {
+            // The name test first: it is cheap and rules out most entries
+            // before any stat.
+            if (mask.matches(name) && entryKind(fd, entry) == S_IFREG) {
+                found.add(name);
+            }
+        });
+        return found;
     });
-    return names;
+    return names ? std::move(*names) : ListedNames();
+}
+
+ListedNames listSubfolders(const QByteArray& folder)
+{
+    std::optional<ListedNames> names = callWithDeadline([folder](CallProgress& progress) {
+        ListedNames found;
+        forEachEntry(folder, progress, [&](int fd, const dirent* entry, std::string_view name) {
+            if (entryKind(fd, entry) == S_IFDIR) {
+                found.add(name);
+            }
+        });
+        return found;
+    });
+    return names ? std::move(*names) : ListedNames();
 }

@@ -4,11 +4,18 @@
 // Folder access for the browsing controls: entering a folder, and listing its
 // plain files and subfolders straight from the system (readdir), which is
 // several times faster than QDir on folders with many thousands of entries.
+//
+// Every call here can reach a volume that does not answer (a network share
+// whose server is gone), so each runs with the deadline of callWithDeadline:
+// entering then fails as a drive that is not ready, and a listing gives
+// nothing.
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,7 +34,8 @@ FolderCheck setFolderCheck(FolderCheck check);
 
 // Enters `folder`: checks it and returns it as the system resolves it (an
 // absolute path, links resolved, no separator at the end but for "/").
-// Throws EInOutError when the folder may not be entered.
+// Throws EInOutError when the folder may not be entered, and the one of a
+// drive that is not ready when its volume does not answer in time.
 QString enterFolder(const QString& folder);
 
 // `folder` and `name` joined by one "/".
@@ -56,12 +64,31 @@ private:
 // converted.
 int compareNamesWithoutCase(std::string_view a, std::string_view b);
 
-// Calls `onName` with each plain file of `folder` (a regular file, or a link
-// to one) whose name is not hidden and matches `mask`, in the order the system
-// lists them. A folder that cannot be listed gives no names.
-void listPlainFiles(const QString& folder, const NameMask& mask,
-                    const std::function<void(std::string_view name)>& onName);
+// Names as the system lists them, kept in one buffer: no allocation per name,
+// and a sort that moves small records only.
+class ListedNames {
+public:
+    void add(std::string_view name);
+    size_t size() const { return m_entries.size(); }
+    bool empty() const { return m_entries.empty(); }
+    std::string_view at(size_t index) const;
+
+private:
+    struct Entry {
+        uint32_t offset;
+        uint32_t length;
+    };
+    std::string m_bytes;
+    std::vector<Entry> m_entries;
+};
+
+// The plain files of `folder` (regular files, or links to them) whose names
+// are not hidden and match `mask`, in the order the system lists them. A
+// folder that cannot be listed, or whose volume does not answer in time,
+// gives no names.
+ListedNames listPlainFiles(const QByteArray& folder, const NameMask& mask);
 
 // The names of the subfolders of `folder` that are not hidden (links to
-// folders count), unsorted. A folder that cannot be listed gives none.
-std::vector<QString> listSubfolders(const QString& folder);
+// folders count), unsorted. A folder that cannot be listed, or whose volume
+// does not answer in time, gives none.
+ListedNames listSubfolders(const QByteArray& folder);

@@ -9,6 +9,7 @@
 
 #include <QCollator>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
@@ -116,7 +117,13 @@ void TDirectoryListBox::buildRows()
     }
     m_currentRow = static_cast<int>(rows.size()) - 1;
     const int subfolderIndent = rows.back().indent + kIndentStep;
-    std::vector<QString> names = listSubfolders(m_directory);
+    const ListedNames listed = listSubfolders(QFile::encodeName(m_directory));
+    std::vector<QString> names;
+    names.reserve(listed.size());
+    for (size_t i = 0; i < listed.size(); ++i) {
+        const std::string_view name = listed.at(i);
+        names.push_back(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    }
     sortFolderNames(names);
     for (QString& name : names) {
         rows.push_back({std::move(name), RowKind::Closed, subfolderIndent});

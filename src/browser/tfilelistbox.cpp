@@ -39,47 +39,24 @@ private:
     bool m_on = false;
 };
 
-// The names found while reading, kept as listed in one buffer: no allocation
-// per name, and a sort that moves small records only.
-class ListedNames {
-public:
-    void add(std::string_view name)
-    {
-        m_entries.push_back(
-            {static_cast<uint32_t>(m_bytes.size()), static_cast<uint32_t>(name.size())});
-        m_bytes.append(name);
+// `names` sorted alphabetically without regard to case, as text.
+std::vector<QString> sortedTexts(const ListedNames& names)
+{
+    std::vector<uint32_t> order(names.size());
+    for (uint32_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
     }
-
-    size_t size() const { return m_entries.size(); }
-
-    // Sorted alphabetically without regard to case, as text.
-    std::vector<QString> sorted()
-    {
-        std::sort(m_entries.begin(), m_entries.end(), [this](const Entry& a, const Entry& b) {
-            return compareNamesWithoutCase(view(a), view(b)) < 0;
-        });
-        std::vector<QString> names;
-        names.reserve(m_entries.size());
-        for (const Entry& entry : m_entries) {
-            names.push_back(QString::fromUtf8(m_bytes.data() + entry.offset, entry.length));
-        }
-        return names;
+    std::sort(order.begin(), order.end(), [&names](uint32_t a, uint32_t b) {
+        return compareNamesWithoutCase(names.at(a), names.at(b)) < 0;
+    });
+    std::vector<QString> texts;
+    texts.reserve(order.size());
+    for (const uint32_t index : order) {
+        const std::string_view name = names.at(index);
+        texts.push_back(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
     }
-
-private:
-    struct Entry {
-        uint32_t offset;
-        uint32_t length;
-    };
-
-    std::string_view view(const Entry& entry) const
-    {
-        return std::string_view(m_bytes).substr(entry.offset, entry.length);
-    }
-
-    std::string m_bytes;
-    std::vector<Entry> m_entries;
-};
+    return texts;
+}
 
 } // namespace
 
@@ -136,17 +113,18 @@ void TFileListBox::readFileNames()
 {
     BusyPointer busy;
     m_model->setItems({}); // the selection goes with the old names
-    ListedNames names;
-    listPlainFiles(m_directory, NameMask(m_mask), [&](std::string_view name) {
-        names.add(name);
-        if (names.size() == kBusyFromEntry) {
+    // The names come from a call of their own, bounded in time; they are then
+    // taken into the list one by one, the busy pointer from the 101st on.
+    const ListedNames names = listPlainFiles(QFile::encodeName(m_directory), NameMask(m_mask));
+    for (size_t taken = 1; taken <= names.size(); ++taken) {
+        if (taken == kBusyFromEntry) {
             busy.switchOn();
         }
         if (m_readObserver) {
-            m_readObserver(static_cast<int>(names.size()));
+            m_readObserver(static_cast<int>(taken));
         }
-    });
-    m_model->setItems(names.sorted());
+    }
+    m_model->setItems(sortedTexts(names));
 }
 
 void TFileListBox::userSelected(int /*row*/)

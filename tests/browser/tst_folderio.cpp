@@ -13,14 +13,20 @@
 
 namespace {
 
-QStringList plainFiles(const QString& folder, const QString& mask)
+QStringList textsOf(const ListedNames& listed)
 {
     QStringList names;
-    listPlainFiles(folder, NameMask(mask), [&](std::string_view name) {
+    for (size_t i = 0; i < listed.size(); ++i) {
+        const std::string_view name = listed.at(i);
         names << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-    });
+    }
     names.sort();
     return names;
+}
+
+QStringList plainFiles(const QString& folder, const QString& mask)
+{
+    return textsOf(listPlainFiles(QFile::encodeName(folder), NameMask(mask)));
 }
 
 // Runs the system's folder check on `folder` in a child process that has
@@ -169,9 +175,8 @@ private slots:
     {
         FolderTree tree({"b/", "A/", ".hidden/", "file.bmp", "c/inner/"});
         QVERIFY(QFile::link(tree.path("b"), tree.path("linked")));
-        std::vector<QString> names = listSubfolders(tree.root());
-        std::sort(names.begin(), names.end());
-        QCOMPARE(names, std::vector<QString>({"A", "b", "c", "linked"}));
+        QCOMPARE(textsOf(listSubfolders(QFile::encodeName(tree.root()))),
+                 QStringList({"A", "b", "c", "linked"}));
     }
 
     void enterFolderResolves_data()

@@ -356,8 +356,13 @@ private slots:
         QTest::newRow("not permitted") << EPERM << 5 << "File access denied";
         // Numbers without a code keep their value and never borrow a code's text.
         QTest::newRow("input/output error is not access denied") << EIO << EIO << "I/O error 5";
-        QTest::newRow("no medium")
-            << ENOMEDIUM << ENOMEDIUM << QStringLiteral("I/O error %1").arg(ENOMEDIUM);
+        // A volume that cannot be reached is a drive that is not ready.
+        QTest::newRow("no medium") << ENOMEDIUM << 21 << "I/O error 21";
+        QTest::newRow("share disconnected") << ENOTCONN << 21 << "I/O error 21";
+        QTest::newRow("server down") << EHOSTDOWN << 21 << "I/O error 21";
+        QTest::newRow("server unreachable") << EHOSTUNREACH << 21 << "I/O error 21";
+        QTest::newRow("server timed out") << ETIMEDOUT << 21 << "I/O error 21";
+        QTest::newRow("stale file handle") << ESTALE << 21 << "I/O error 21";
     }
     void inOutError()
     {
