@@ -114,7 +114,7 @@ int main(int argc, char** argv)
     list.setFont(formFont());
     list.setMask(QStringLiteral("*.bmp"));
     list.setGeometry(0, 0, 180, 247);
-    list.setDirectory(empty);
+    list.setDirectory(QFile::encodeName(empty));
     list.show();
 
     std::printf("%-18s %10s %10s %12s %14s %11s\n", "folder", "bmp", "floor ms", "list ms",
@@ -138,10 +138,10 @@ int main(int argc, char** argv)
         std::vector<double> ratios;
         for (int run = 0; run < kRuns; ++run) {
             floorTimes.push_back(timeMs([&] { return floorRead(encoded); }, &floorCount));
-            list.setDirectory(empty);
+            list.setDirectory(QFile::encodeName(empty));
             listTimes.push_back(timeMs(
                 [&] {
-                    list.setDirectory(folder);
+                    list.setDirectory(encoded);
                     list.doItemsLayout(); // the view takes in the new rows
                     return list.Items().size();
                 },

@@ -5,7 +5,6 @@
 #include "platform/ioerrors.h"
 
 #include <QChar>
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -154,7 +153,7 @@ struct EnteredFolder {
 
 EnteredFolder checkAndResolve(const QByteArray& path, const FolderCheck& check)
 {
-    if (const int error = check(QFile::decodeName(path)); error != 0) {
+    if (const int error = check(path); error != 0) {
         return {error, {}};
     }
     const std::unique_ptr<char, void (*)(void*)> resolved(realpath(path.constData(), nullptr),
@@ -167,9 +166,8 @@ EnteredFolder checkAndResolve(const QByteArray& path, const FolderCheck& check)
 
 } // namespace
 
-int systemFolderCheck(const QString& folder)
+int systemFolderCheck(const QByteArray& path)
 {
-    const QByteArray path = QFile::encodeName(folder);
     struct stat info;
     if (path.isEmpty() || stat(path.constData(), &info) != 0) {
         return path.isEmpty() ? ENOENT : errno;
@@ -190,10 +188,10 @@ FolderCheck setFolderCheck(FolderCheck check)
     return previous;
 }
 
-QString enterFolder(const QString& folder)
+QByteArray enterFolder(const QByteArray& folder)
 {
     const std::optional<EnteredFolder> entered =
-        callWithDeadline([path = QFile::encodeName(folder), check = currentCheck()](CallProgress&) {
+        callWithDeadline([path = folder, check = currentCheck()](CallProgress&) {
             return checkAndResolve(path, check);
         });
     if (!entered) {
@@ -202,12 +200,25 @@ QString enterFolder(const QString& folder)
     if (entered->error != 0) {
         throw inOutError(entered->error);
     }
-    return QFile::decodeName(entered->resolved);
+    return entered->resolved;
 }
 
-QString joinPath(const QString& folder, const QString& name)
+QByteArray currentFolder()
 {
-    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+    // getcwd reads the kernel's own record of the folder; nothing is asked of
+    // its volume.
+    const std::unique_ptr<char, void (*)(void*)> path(getcwd(nullptr, 0), std::free);
+    return path ? QByteArray(path.get()) : QByteArray();
+}
+
+QByteArray joinPath(const QByteArray& folder, QByteArrayView name)
+{
+    QByteArray joined = folder;
+    if (!joined.endsWith('/')) {
+        joined += '/';
+    }
+    joined += name;
+    return joined;
 }
 
 NameMask::NameMask(const QString& mask)

@@ -9,8 +9,12 @@
 // whose server is gone), so each runs with the deadline of callWithDeadline:
 // entering then fails as a drive that is not ready, and a listing gives
 // nothing.
+//
+// Folders and names are bytes, as the system gives them: a name written in
+// another encoding (Latin-1 on an old FAT stick) is kept and opened as it is.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -21,11 +25,11 @@
 
 // Tells whether `folder` may be entered: 0, or the system error number
 // (errno) that refuses it.
-using FolderCheck = std::function<int(const QString& folder)>;
+using FolderCheck = std::function<int(const QByteArray& folder)>;
 
 // The system's own answer: the folder exists, is a folder (links followed) and
 // may be searched by this process, as changing into it would require.
-int systemFolderCheck(const QString& folder);
+int systemFolderCheck(const QByteArray& folder);
 
 // Replaces the check that enterFolder() runs (an empty one restores the
 // system's); returns the one it replaces. Lets tests refuse a folder even
@@ -36,10 +40,14 @@ FolderCheck setFolderCheck(FolderCheck check);
 // absolute path, links resolved, no separator at the end but for "/").
 // Throws EInOutError when the folder may not be entered, and the one of a
 // drive that is not ready when its volume does not answer in time.
-QString enterFolder(const QString& folder);
+QByteArray enterFolder(const QByteArray& folder);
+
+// The process's current folder as the system reports it, without touching
+// the volume that holds it; empty when it is gone.
+QByteArray currentFolder();
 
 // `folder` and `name` joined by one "/".
-QString joinPath(const QString& folder, const QString& name);
+QByteArray joinPath(const QByteArray& folder, QByteArrayView name);
 
 // A list of wildcard patterns separated by ";" ("*.bmp;*.dib"). "*" matches
 // any run of characters, "?" one character; letters match without regard to

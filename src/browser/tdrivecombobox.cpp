@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "browser/tdrivecombobox.h"
 
+#include "browser/folderio.h"
 #include "browser/pictures.h"
 #include "browser/tdirectorylistbox.h"
 
 #include <QAbstractItemView>
-#include <QDir>
-#include <QFile>
 #include <QPainter>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -61,7 +60,7 @@ private:
 } // namespace
 
 TDriveComboBox::TDriveComboBox(QWidget* parent)
-    : QComboBox(parent), m_volumeSource(mountedFileSystems), m_startFolder(QDir::currentPath())
+    : QComboBox(parent), m_volumeSource(mountedFileSystems), m_startFolder(currentFolder())
 {
     setEditable(false);
     setMaxVisibleItems(kVisibleEntries);
@@ -106,9 +105,9 @@ void TDriveComboBox::buildDriveList()
         addItem(volume.text);
     }
     // The folder list has already read the same folder: nothing more to read.
-    const QString folder = m_dirList != nullptr ? m_dirList->Directory() : m_startFolder;
-    const qsizetype index = volumeHolding(m_volumes, QFile::encodeName(folder));
-    m_drive = index >= 0 ? QFile::decodeName(m_volumes.at(index).mountPoint) : QString();
+    const QByteArray folder = m_dirList != nullptr ? m_dirList->Directory() : m_startFolder;
+    const qsizetype index = volumeHolding(m_volumes, folder);
+    m_drive = index >= 0 ? m_volumes.at(index).mountPoint : QByteArray();
     if (index >= 0) {
         m_lastFolders.insert(m_drive, folder);
     }
@@ -120,7 +119,7 @@ void TDriveComboBox::chooseEntry(int index)
     if (index < 0 || index >= m_volumes.size()) {
         return;
     }
-    const QString drive = QFile::decodeName(m_volumes.at(index).mountPoint);
+    const QByteArray drive = m_volumes.at(index).mountPoint;
     if (!m_drive.isEmpty() && drive == m_drive) {
         setCurrentIndex(index);
         return;
@@ -130,20 +129,20 @@ void TDriveComboBox::chooseEntry(int index)
     if (m_dirList == nullptr) {
         return;
     }
-    if (volumeHolding(m_volumes, QFile::encodeName(m_dirList->Directory())) == index) {
+    if (volumeHolding(m_volumes, m_dirList->Directory()) == index) {
         return; // the folder list is there already
     }
     m_dirList->setDirectory(m_lastFolders.value(drive, drive));
 }
 
-void TDriveComboBox::folderListMoved(const QString& folder)
+void TDriveComboBox::folderListMoved(const QByteArray& folder)
 {
     if (!m_windowCreated) {
         return;
     }
     // Outside every volume no entry is chosen, so that any choice moves the lists.
-    const qsizetype index = volumeHolding(m_volumes, QFile::encodeName(folder));
-    m_drive = index >= 0 ? QFile::decodeName(m_volumes.at(index).mountPoint) : QString();
+    const qsizetype index = volumeHolding(m_volumes, folder);
+    m_drive = index >= 0 ? m_volumes.at(index).mountPoint : QByteArray();
     if (index >= 0) {
         m_lastFolders.insert(m_drive, folder);
     }

@@ -25,7 +25,7 @@ public:
     TDirectoryListBox* DirList() const { return m_dirList; }
 
     // The mount point of the current volume, or empty for none.
-    QString Drive() const { return m_drive; }
+    QByteArray Drive() const { return m_drive; }
 
     const QList<Volume>& volumes() const { return m_volumes; }
 
@@ -55,13 +55,13 @@ private:
 
     void buildDriveList();
     // The folder list now shows `folder`.
-    void folderListMoved(const QString& folder);
+    void folderListMoved(const QByteArray& folder);
 
     TDirectoryListBox* m_dirList = nullptr;
     VolumeSource m_volumeSource;
     QList<Volume> m_volumes;
-    QString m_drive;
-    QString m_startFolder;
-    QHash<QString, QString> m_lastFolders; // mount point -> last folder shown there
+    QByteArray m_drive;
+    QByteArray m_startFolder;
+    QHash<QByteArray, QByteArray> m_lastFolders; // mount point -> last folder shown there
     bool m_windowCreated = false;
 };

@@ -3,10 +3,9 @@
 
 #include "browser/folderio.h"
 #include "browser/vectorlistmodel.h"
+#include "platform/displaytext.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QPainter>
 #include <algorithm>
 #include <cstdint>
@@ -39,8 +38,8 @@ private:
     bool m_on = false;
 };
 
-// `names` sorted alphabetically without regard to case, as text.
-std::vector<QString> sortedTexts(const ListedNames& names)
+// The entries of `names`, sorted alphabetically without regard to case.
+std::vector<TFileListBox::Entry> sortedEntries(const ListedNames& names)
 {
     std::vector<uint32_t> order(names.size());
     for (uint32_t i = 0; i < order.size(); ++i) {
@@ -49,19 +48,19 @@ std::vector<QString> sortedTexts(const ListedNames& names)
     std::sort(order.begin(), order.end(), [&names](uint32_t a, uint32_t b) {
         return compareNamesWithoutCase(names.at(a), names.at(b)) < 0;
     });
-    std::vector<QString> texts;
-    texts.reserve(order.size());
+    std::vector<TFileListBox::Entry> entries;
+    entries.reserve(order.size());
     for (const uint32_t index : order) {
         const std::string_view name = names.at(index);
-        texts.push_back(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+        entries.push_back({displayText(QByteArrayView(name.data(), name.size())), index});
     }
-    return texts;
+    return entries;
 }
 
 } // namespace
 
 TFileListBox::TFileListBox(QWidget* parent)
-    : ListBox(parent), m_model(new VectorListModel<QString>(this)), m_directory(QDir::currentPath())
+    : ListBox(parent), m_model(new VectorListModel<Entry>(this)), m_directory(currentFolder())
 {
     setModel(m_model);
     setItemHeight(13);
@@ -78,7 +77,7 @@ void TFileListBox::setMask(const QString& mask)
     }
 }
 
-void TFileListBox::setDirectory(const QString& folder)
+void TFileListBox::setDirectory(const QByteArray& folder)
 {
     // Names on this system differ by case, so folders are compared exactly.
     if (folder == m_directory) {
@@ -90,9 +89,18 @@ void TFileListBox::setDirectory(const QString& folder)
     }
 }
 
-const std::vector<QString>& TFileListBox::Items() const
+const std::vector<TFileListBox::Entry>& TFileListBox::Items() const
 {
     return m_model->items();
+}
+
+QByteArray TFileListBox::ItemName(int row) const
+{
+    if (row < 0 || row >= static_cast<int>(Items().size())) {
+        return QByteArray();
+    }
+    const std::string_view name = m_names.at(Items()[static_cast<size_t>(row)].name);
+    return QByteArray(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 QByteArray TFileListBox::SelectedPath() const
@@ -101,7 +109,7 @@ QByteArray TFileListBox::SelectedPath() const
     if (row < 0) {
         return QByteArray();
     }
-    return QFile::encodeName(joinPath(m_directory, Items()[static_cast<size_t>(row)]));
+    return joinPath(m_directory, ItemName(row));
 }
 
 void TFileListBox::windowCreated()
@@ -115,7 +123,7 @@ void TFileListBox::readFileNames()
     m_model->setItems({}); // the selection goes with the old names
     // The names come from a call of their own, bounded in time; they are then
     // taken into the list one by one, the busy pointer from the 101st on.
-    const ListedNames names = listPlainFiles(QFile::encodeName(m_directory), NameMask(m_mask));
+    ListedNames names = listPlainFiles(m_directory, NameMask(m_mask));
     for (size_t taken = 1; taken <= names.size(); ++taken) {
         if (taken == kBusyFromEntry) {
             busy.switchOn();
@@ -124,7 +132,9 @@ void TFileListBox::readFileNames()
             m_readObserver(static_cast<int>(taken));
         }
     }
-    m_model->setItems(sortedTexts(names));
+    std::vector<Entry> entries = sortedEntries(names);
+    m_names = std::move(names);
+    m_model->setItems(std::move(entries));
 }
 
 void TFileListBox::userSelected(int /*row*/)
@@ -139,5 +149,5 @@ void TFileListBox::drawRowContents(QPainter& painter, const QRect& rect, int row
     constexpr int kTextLeft = 2;
     painter.drawText(rect.adjusted(kTextLeft, 0, 0, 0),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                     Items()[static_cast<size_t>(row)]);
+                     Items()[static_cast<size_t>(row)].text);
 }

@@ -16,7 +16,11 @@ namespace {
 
 QStringList itemsOf(const TFileListBox& list)
 {
-    return QStringList(list.Items().begin(), list.Items().end());
+    QStringList texts;
+    for (const TFileListBox::Entry& entry : list.Items()) {
+        texts << entry.text;
+    }
+    return texts;
 }
 
 // The three controls as the window links them, on made-up volumes whose mount
@@ -85,8 +89,8 @@ private slots:
         QCOMPARE(texts, QStringList({v.tree.path("a") + ": [disk a]", v.tree.path("b") + ":",
                                      v.tree.path("c") + ": []"}));
         QCOMPARE(browser.drives->currentIndex(), 0);
-        QCOMPARE(browser.drives->Drive(), v.tree.path("a"));
-        QCOMPARE(browser.folders->Directory(), v.tree.path("a/pics"));
+        QCOMPARE(pathText(browser.drives->Drive()), v.tree.path("a"));
+        QCOMPARE(pathText(browser.folders->Directory()), v.tree.path("a/pics"));
     }
 
     void aStartOutsideEveryVolumeChoosesNone()
@@ -94,9 +98,9 @@ private slots:
         Volumes v;
         Browser browser(v.tree.root(), v.mounts);
         QCOMPARE(browser.drives->currentIndex(), -1);
-        QCOMPARE(browser.drives->Drive(), QString());
+        QCOMPARE(pathText(browser.drives->Drive()), QString());
         browser.key(Qt::Key_Down); // the first entry
-        QCOMPARE(browser.folders->Directory(), v.tree.path("a"));
+        QCOMPARE(pathText(browser.folders->Directory()), v.tree.path("a"));
     }
 
     void keysInTheClosedBoxMoveTheListsAtOnce()
@@ -104,16 +108,16 @@ private slots:
         Volumes v;
         Browser browser(v.tree.path("a/pics"), v.mounts);
         browser.key(Qt::Key_Down);
-        QCOMPARE(browser.drives->Drive(), v.tree.path("b"));
+        QCOMPARE(pathText(browser.drives->Drive()), v.tree.path("b"));
         // The first visit to a volume goes to its mount point.
-        QCOMPARE(browser.folders->Directory(), v.tree.path("b"));
-        QCOMPARE(browser.files->Directory(), v.tree.path("b"));
+        QCOMPARE(pathText(browser.folders->Directory()), v.tree.path("b"));
+        QCOMPARE(pathText(browser.files->Directory()), v.tree.path("b"));
         QCOMPARE(itemsOf(*browser.files), QStringList{"two.bmp"});
 
         // Back on a volume seen before: the folder last shown there.
         browser.key(Qt::Key_Up);
-        QCOMPARE(browser.drives->Drive(), v.tree.path("a"));
-        QCOMPARE(browser.folders->Directory(), v.tree.path("a/pics"));
+        QCOMPARE(pathText(browser.drives->Drive()), v.tree.path("a"));
+        QCOMPARE(pathText(browser.folders->Directory()), v.tree.path("a/pics"));
         QCOMPARE(itemsOf(*browser.files), QStringList{"one.bmp"});
     }
 
@@ -123,22 +127,22 @@ private slots:
         Browser browser(v.tree.path("a/pics"), v.mounts);
         browser.folders->openRow(browser.folders->currentFolderRow() + 1); // "deep"
         browser.key(Qt::Key_End);
-        QCOMPARE(browser.folders->Directory(), v.tree.path("c"));
+        QCOMPARE(pathText(browser.folders->Directory()), v.tree.path("c"));
         browser.key(Qt::Key_Home);
-        QCOMPARE(browser.folders->Directory(), v.tree.path("a/pics/deep"));
+        QCOMPARE(pathText(browser.folders->Directory()), v.tree.path("a/pics/deep"));
     }
 
     void theBoxFollowsTheFolderListOntoAnotherVolume()
     {
         Volumes v;
         Browser browser(v.tree.path("a/pics"), v.mounts);
-        browser.folders->setDirectory(v.tree.path("b/x"));
-        QCOMPARE(browser.drives->Drive(), v.tree.path("b"));
+        browser.folders->setDirectory(pathBytes(v.tree.path("b/x")));
+        QCOMPARE(pathText(browser.drives->Drive()), v.tree.path("b"));
         QCOMPARE(browser.drives->currentIndex(), 1);
         browser.key(Qt::Key_Up);
-        QCOMPARE(browser.folders->Directory(), v.tree.path("a/pics"));
+        QCOMPARE(pathText(browser.folders->Directory()), v.tree.path("a/pics"));
         browser.key(Qt::Key_Down);
-        QCOMPARE(browser.folders->Directory(), v.tree.path("b/x"));
+        QCOMPARE(pathText(browser.folders->Directory()), v.tree.path("b/x"));
     }
 
     void leavingEveryVolumeChoosesNone()
@@ -146,11 +150,11 @@ private slots:
         Volumes v;
         Browser browser(v.tree.path("a/pics"), v.mounts);
         browser.folders->openRow(0); // "/", on none of the made-up volumes
-        QCOMPARE(browser.drives->Drive(), QString());
+        QCOMPARE(pathText(browser.drives->Drive()), QString());
         QCOMPARE(browser.drives->currentIndex(), -1);
         browser.drives->chooseEntry(0);
-        QCOMPARE(browser.folders->Directory(), v.tree.path("a/pics"));
-        QCOMPARE(browser.drives->Drive(), v.tree.path("a"));
+        QCOMPARE(pathText(browser.folders->Directory()), v.tree.path("a/pics"));
+        QCOMPARE(pathText(browser.drives->Drive()), v.tree.path("a"));
     }
 
     void aVolumeThatCannotBeEnteredLeavesTheListsAlone()
@@ -162,10 +166,10 @@ private slots:
 
         browser.key(Qt::Key_End);
         QCOMPARE(box.texts, QStringList{"File not found."});
-        QCOMPARE(browser.drives->Drive(), v.tree.path("c"));
+        QCOMPARE(pathText(browser.drives->Drive()), v.tree.path("c"));
         QCOMPARE(browser.drives->currentIndex(), 2);
-        QCOMPARE(browser.folders->Directory(), v.tree.path("a/pics"));
-        QCOMPARE(browser.files->Directory(), v.tree.path("a/pics"));
+        QCOMPARE(pathText(browser.folders->Directory()), v.tree.path("a/pics"));
+        QCOMPARE(pathText(browser.files->Directory()), v.tree.path("a/pics"));
 
         // The same volume again: it is the current one already, nothing happens.
         browser.drives->chooseEntry(2);
@@ -176,14 +180,14 @@ private slots:
         v.tree.add({"a/pics/new.bmp", "a/pics/newfolder/"});
         browser.key(Qt::Key_Home);
         QCOMPARE(box.texts.size(), 1);
-        QCOMPARE(browser.drives->Drive(), v.tree.path("a"));
+        QCOMPARE(pathText(browser.drives->Drive()), v.tree.path("a"));
         QCOMPARE(browser.drives->currentIndex(), 0);
         QCOMPARE(itemsOf(*browser.files), QStringList{"one.bmp"});
         QCOMPARE(browser.folders->rows().back().text, QStringLiteral("deep"));
 
         // Any other volume works as usual.
         browser.key(Qt::Key_Down);
-        QCOMPARE(browser.folders->Directory(), v.tree.path("b"));
+        QCOMPARE(pathText(browser.folders->Directory()), v.tree.path("b"));
     }
 
     void aClickInTheOpenedListChooses()
@@ -197,7 +201,7 @@ private slots:
         QCOMPARE(second.height(), 13);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second.center());
         QCoreApplication::processEvents();
-        QTRY_COMPARE(browser.folders->Directory(), v.tree.path("b"));
+        QTRY_COMPARE(pathText(browser.folders->Directory()), v.tree.path("b"));
         QVERIFY(!view->isVisible());
     }
 

@@ -42,7 +42,7 @@ int checkAsNobody(const QString& folder)
             setresuid(kNobody, kNobody, kNobody) != 0) {
             _exit(255);
         }
-        _exit(systemFolderCheck(QFile::decodeName(path)));
+        _exit(systemFolderCheck(path));
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -198,8 +198,8 @@ private slots:
         QFETCH(QString, resolved);
         FolderTree tree({"pics/tools/"});
         QVERIFY(QFile::link(tree.path("pics/tools"), tree.path("shortcut")));
-        QCOMPARE(enterFolder(tree.path(given)), tree.path(resolved));
-        QCOMPARE(enterFolder(QStringLiteral("/")), QStringLiteral("/"));
+        QCOMPARE(pathText(enterFolder(pathBytes(tree.path(given)))), tree.path(resolved));
+        QCOMPARE(pathText(enterFolder(pathBytes(QStringLiteral("/")))), QStringLiteral("/"));
     }
 
     void enterFolderFailures_data()
@@ -219,7 +219,7 @@ private slots:
         QFETCH(QString, text);
         FolderTree tree({"file.bmp"});
         try {
-            enterFolder(tree.path(given));
+            pathText(enterFolder(pathBytes(tree.path(given))));
             QFAIL("entering did not fail");
         } catch (const EInOutError& failure) {
             QCOMPARE(failure.errorCode(), code);
@@ -238,8 +238,8 @@ private slots:
             QCOMPARE(checkAsNobody(tree.path("closed")), EACCES);
         } else {
             QVERIFY(chmod(QFile::encodeName(tree.path("closed")).constData(), 0600) == 0);
-            QCOMPARE(systemFolderCheck(tree.path("open")), 0);
-            QCOMPARE(systemFolderCheck(tree.path("closed")), EACCES);
+            QCOMPARE(systemFolderCheck(pathBytes(tree.path("open"))), 0);
+            QCOMPARE(systemFolderCheck(pathBytes(tree.path("closed"))), EACCES);
         }
         QVERIFY(chmod(QFile::encodeName(tree.path("closed")).constData(), 0700) == 0);
     }
@@ -249,10 +249,11 @@ private slots:
         FolderTree tree({"pics/"});
         {
             ReplacedFolderCheck refuse(refusing(tree.path("pics"), EACCES));
-            QVERIFY_THROWS_EXCEPTION(EInOutError, enterFolder(tree.path("pics")));
-            QCOMPARE(enterFolder(tree.root()), tree.root());
+            QVERIFY_THROWS_EXCEPTION(EInOutError,
+                                     pathText(enterFolder(pathBytes(tree.path("pics")))));
+            QCOMPARE(pathText(enterFolder(pathBytes(tree.root()))), tree.root());
         }
-        QCOMPARE(enterFolder(tree.path("pics")), tree.path("pics"));
+        QCOMPARE(pathText(enterFolder(pathBytes(tree.path("pics")))), tree.path("pics"));
     }
 
     void joinPath_data()
@@ -268,7 +269,7 @@ private slots:
     {
         QFETCH(QString, folder);
         QFETCH(QString, joined);
-        QCOMPARE(::joinPath(folder, QStringLiteral("Logo.bmp")), joined);
+        QCOMPARE(::joinPath(folder.toUtf8(), "Logo.bmp"), joined.toUtf8());
     }
 };
 

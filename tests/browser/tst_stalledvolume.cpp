@@ -65,7 +65,11 @@ struct StallMount {
 
 QStringList itemsOf(const TFileListBox& list)
 {
-    return QStringList(list.Items().begin(), list.Items().end());
+    QStringList texts;
+    for (const TFileListBox::Entry& entry : list.Items()) {
+        texts << entry.text;
+    }
+    return texts;
 }
 
 QStringList rowTexts(const TDirectoryListBox& list)
@@ -104,7 +108,8 @@ struct Browser {
     // What the three show, to compare before and after a failed step.
     QStringList state() const
     {
-        return QStringList{folders->Directory(), files->Directory(), drives->Drive()}
+        return QStringList{pathText(folders->Directory()), pathText(files->Directory()),
+                           pathText(drives->Drive())}
                << rowTexts(*folders) << itemsOf(*files) << QString::fromUtf8(files->SelectedPath());
     }
 
@@ -157,13 +162,13 @@ private slots:
         QFETCH(QString, folder);
         StallMount share;
         const QString path = folder.isEmpty() ? share.mount : share.path(folder);
-        QCOMPARE(enterFolder(path), path); // it answers before the stall
+        QCOMPARE(pathText(enterFolder(pathBytes(path))), path); // it answers before the stall
         share.stall();
 
         QElapsedTimer timer;
         timer.start();
         try {
-            enterFolder(path);
+            pathText(enterFolder(pathBytes(path)));
             QFAIL("entering a stalled folder did not fail");
         } catch (const EInOutError& failure) {
             QCOMPARE(failure.errorCode(), 21);
@@ -175,7 +180,7 @@ private slots:
 
         // Once the share answers again, so do the calls.
         share.release();
-        QCOMPARE(enterFolder(share.path("pics")), share.path("pics"));
+        QCOMPARE(pathText(enterFolder(pathBytes(share.path("pics")))), share.path("pics"));
         QCOMPARE(listPlainFiles(QFile::encodeName(share.path("pics")), NameMask("*.bmp")).size(),
                  size_t(2));
     }
@@ -200,7 +205,7 @@ private slots:
         QCOMPARE(box.texts, QStringList{"I/O error 21."});
         // The drive box shows the new volume; the lists keep the old folder.
         QCOMPARE(browser.drives->currentIndex(), 1);
-        QCOMPARE(browser.drives->Drive(), share.mount);
+        QCOMPARE(pathText(browser.drives->Drive()), share.mount);
         QStringList expected = before;
         expected[2] = share.mount;
         QCOMPARE(browser.state(), expected);
@@ -249,11 +254,11 @@ private slots:
 
         // The lists show the folder without its entries, without a message.
         QVERIFY(box.texts.isEmpty());
-        QCOMPARE(browser.files->Directory(), share.path("pics"));
+        QCOMPARE(pathText(browser.files->Directory()), share.path("pics"));
         QVERIFY(browser.files->Items().empty());
         QCOMPARE(rowTexts(*browser.folders).last(), QStringLiteral("pics"));
         QCOMPARE(browser.folders->selectedRow(), browser.folders->currentFolderRow());
-        QCOMPARE(browser.drives->Drive(), share.mount);
+        QCOMPARE(pathText(browser.drives->Drive()), share.mount);
 
         // The free-space figure is that of a failed query.
         timer.restart();
