@@ -13,6 +13,7 @@ packages=(
     libstb-dev
     libbenchmark-dev
     libfuse3-dev fuse3
+    locales
 )
 
 missing=()

@@ -37,29 +37,6 @@ bool isContinuationByte(char c)
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// The code point at `*at`, which moves past it. Bytes that are no valid UTF-8
-// stand for themselves, so every name still has a fixed place.
-char32_t decodeUtf8(std::string_view text, size_t* at)
-{
-    const auto lead = static_cast<unsigned char>(text[*at]);
-    const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (length == 1 || *at + length > text.size()) {
-        ++*at;
-        return lead;
-    }
-    char32_t code = lead & (0x3F >> (length - 1));
-    for (int k = 1; k < length; ++k) {
-        const char next = text[*at + k];
-        if (!isContinuationByte(next)) {
-            ++*at;
-            return lead;
-        }
-        code = (code << 6) | (static_cast<unsigned char>(next) & 0x3F);
-    }
-    *at += length;
-    return code;
-}
-
 // Wildcard match over UTF-8: "*" and "?" work on whole characters, ASCII
 // letters match without regard to case.
 bool wildcardMatch(std::string_view pattern, std::string_view name)
@@ -254,36 +231,6 @@ bool NameMask::matches(std::string_view name) const
         }
     }
     return false;
-}
-
-int compareNamesWithoutCase(std::string_view a, std::string_view b)
-{
-    size_t i = 0;
-    size_t j = 0;
-    while (i < a.size() && j < b.size()) {
-        const auto ca = static_cast<unsigned char>(a[i]);
-        const auto cb = static_cast<unsigned char>(b[j]);
-        if ((ca | cb) < 0x80) { // both ASCII: the common case, kept cheap
-            const char la = asciiLower(static_cast<char>(ca));
-            const char lb = asciiLower(static_cast<char>(cb));
-            if (la != lb) {
-                return la < lb ? -1 : 1;
-            }
-            ++i;
-            ++j;
-            continue;
-        }
-        const char32_t fa = QChar::toCaseFolded(decodeUtf8(a, &i));
-        const char32_t fb = QChar::toCaseFolded(decodeUtf8(b, &j));
-        if (fa != fb) {
-            return fa < fb ? -1 : 1;
-        }
-    }
-    if (i < a.size() || j < b.size()) {
-        return i < a.size() ? 1 : -1;
-    }
-    const int bytes = a.compare(b);
-    return bytes < 0 ? -1 : (bytes > 0 ? 1 : 0);
 }
 
 void ListedNames::add(std::string_view name)

@@ -66,12 +66,6 @@ private:
     bool m_matchesAll = false;
 };
 
-// Orders UTF-8 names alphabetically without regard to case: by their
-// characters case-folded, and names that differ only in case by their bytes.
-// Works on the bytes as listed, so a large folder is sorted before any name is
-// converted.
-int compareNamesWithoutCase(std::string_view a, std::string_view b);
-
 // Names as the system lists them, kept in one buffer: no allocation per name,
 // and a sort that moves small records only.
 class ListedNames {

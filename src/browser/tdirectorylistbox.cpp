@@ -2,13 +2,13 @@
 #include "browser/tdirectorylistbox.h"
 
 #include "browser/folderio.h"
+#include "browser/nameorder.h"
 #include "browser/pictures.h"
 #include "browser/tdrivecombobox.h"
 #include "browser/tfilelistbox.h"
 #include "browser/vectorlistmodel.h"
 #include "platform/displaytext.h"
 
-#include <QCollator>
 #include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
@@ -21,20 +21,19 @@ constexpr int kIndentStep = 4;
 constexpr int kPictureWidth = 16;
 constexpr int kTextGap = 4;
 
-// In the locale's alphabetical order without regard to case. Names that differ
-// only in case are different folders here, so both stay, in a fixed order.
-// (Sort keys would be quicker, but in the C locale they ignore the case setting.)
+// In the same order as the file list's names. Names that differ only in case
+// are different folders here, so both stay.
 void sortFolderRows(std::vector<TDirectoryListBox::Row>& rows)
 {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(rows.begin(), rows.end(),
-              [&collator](const TDirectoryListBox::Row& a, const TDirectoryListBox::Row& b) {
-                  if (const int c = collator.compare(a.text, b.text); c != 0) {
-                      return c < 0;
-                  }
-                  return a.name < b.name;
-              });
+    const std::vector<uint32_t> order = NameOrder().sorted(
+        rows.size(), [&rows](uint32_t i) { return rows[i].text; },
+        [&rows](uint32_t i) { return QByteArrayView(rows[i].name); });
+    std::vector<TDirectoryListBox::Row> sorted;
+    sorted.reserve(rows.size());
+    for (const uint32_t index : order) {
+        sorted.push_back(std::move(rows[index]));
+    }
+    rows = std::move(sorted);
 }
 
 BrowserPicture pictureOf(TDirectoryListBox::RowKind kind)

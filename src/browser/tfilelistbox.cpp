@@ -2,6 +2,7 @@
 #include "browser/tfilelistbox.h"
 
 #include "browser/folderio.h"
+#include "browser/nameorder.h"
 #include "browser/vectorlistmodel.h"
 #include "platform/displaytext.h"
 
@@ -38,21 +39,24 @@ private:
     bool m_on = false;
 };
 
-// The entries of `names`, sorted alphabetically without regard to case.
+// The entries of `names`, in the order of the names.
 std::vector<TFileListBox::Entry> sortedEntries(const ListedNames& names)
 {
-    std::vector<uint32_t> order(names.size());
-    for (uint32_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
+    auto bytesOf = [&names](uint32_t index) {
+        const std::string_view name = names.at(index);
+        return QByteArrayView(name.data(), static_cast<qsizetype>(name.size()));
+    };
+    std::vector<QString> texts;
+    texts.reserve(names.size());
+    for (uint32_t i = 0; i < names.size(); ++i) {
+        texts.push_back(displayText(bytesOf(i)));
     }
-    std::sort(order.begin(), order.end(), [&names](uint32_t a, uint32_t b) {
-        return compareNamesWithoutCase(names.at(a), names.at(b)) < 0;
-    });
+    const std::vector<uint32_t> order = NameOrder().sorted(
+        names.size(), [&texts](uint32_t i) { return texts[i]; }, bytesOf);
     std::vector<TFileListBox::Entry> entries;
     entries.reserve(order.size());
     for (const uint32_t index : order) {
-        const std::string_view name = names.at(index);
-        entries.push_back({displayText(QByteArrayView(name.data(), name.size())), index});
+        entries.push_back({std::move(texts[index]), index});
     }
     return entries;
 }

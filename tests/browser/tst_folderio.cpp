@@ -111,50 +111,6 @@ private slots:
         QCOMPARE(NameMask(mask).matches(std::string_view(utf8.constData(), utf8.size())), matches);
     }
 
-    void compareNamesWithoutCase_data()
-    {
-        QTest::addColumn<QString>("a");
-        QTest::addColumn<QString>("b");
-        QTest::addColumn<int>("order");
-        QTest::newRow("case is ignored") << "apple"
-                                         << "Banana" << -1;
-        QTest::newRow("upper before lower of the same name") << "Apple.bmp"
-                                                             << "apple.BMP" << -1;
-        QTest::newRow("equal") << "same.bmp"
-                               << "same.bmp" << 0;
-        QTest::newRow("underscore before letters") << "_x"
-                                                   << "a" << -1;
-        QTest::newRow("a prefix first") << "ab"
-                                        << "ABC" << -1;
-        QTest::newRow("non-ASCII letters fold") << "çiçek"
-                                                << "ÇOK" << -1;
-        QTest::newRow("non-ASCII after ASCII") << "Çiçek"
-                                               << "Zebra" << 1;
-        QTest::newRow("folded non-ASCII, bytes decide") << "Çiçek"
-                                                        << "çiçek" << -1;
-    }
-    void compareNamesWithoutCase()
-    {
-        QFETCH(QString, a);
-        QFETCH(QString, b);
-        QFETCH(int, order);
-        const QByteArray ua = a.toUtf8();
-        const QByteArray ub = b.toUtf8();
-        const std::string_view va(ua.constData(), ua.size());
-        const std::string_view vb(ub.constData(), ub.size());
-        QCOMPARE(::compareNamesWithoutCase(va, vb), order);
-        QCOMPARE(::compareNamesWithoutCase(vb, va), -order);
-    }
-
-    void bytesThatAreNoUtf8StillHaveAPlace()
-    {
-        const std::string_view broken("a\xff", 2);
-        const std::string_view cut("a\xc3", 2); // a two-byte character without its second byte
-        QCOMPARE(::compareNamesWithoutCase(broken, "ab"), 1);
-        QCOMPARE(::compareNamesWithoutCase(cut, broken), -1);
-        QCOMPARE(::compareNamesWithoutCase(broken, broken), 0);
-    }
-
     void plainFilesAreRegularVisibleAndMatching()
     {
         FolderTree tree({"LOGO.BMP", "x.bmp.txt", ".x.bmp", "pics.bmp/", "open.Bmp", "notes.txt"});
