@@ -180,6 +180,26 @@ QByteArray enterFolder(const QByteArray& folder)
     return entered->resolved;
 }
 
+bool folderIsGone(const QByteArray& folder)
+{
+    const std::optional<int> error = callWithDeadline([folder](CallProgress&) {
+        struct stat info;
+        if (stat(folder.constData(), &info) != 0) {
+            return errno;
+        }
+        return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+    });
+    if (!error) {
+        throw volumeNotReady();
+    }
+    return *error == ENOENT || *error == ENOTDIR;
+}
+
+void changeWorkingFolder(const QByteArray& folder)
+{
+    callWithDeadline([folder](CallProgress&) { return chdir(folder.constData()); });
+}
+
 QByteArray currentFolder()
 {
     // getcwd reads the kernel's own record of the folder; nothing is asked of

@@ -42,6 +42,17 @@ FolderCheck setFolderCheck(FolderCheck check);
 // drive that is not ready when its volume does not answer in time.
 QByteArray enterFolder(const QByteArray& folder);
 
+// Whether `folder` is gone: it, or a folder on its way, no longer exists or is
+// no folder. Throws the failure of a drive that is not ready when its volume
+// does not answer in time.
+bool folderIsGone(const QByteArray& folder);
+
+// Makes `folder` the process's current folder, so that the volume the user
+// has left is no longer held busy by it. Nothing depends on the result: when
+// the folder cannot be entered, or its volume does not answer in time, the
+// current folder stays where it was.
+void changeWorkingFolder(const QByteArray& folder);
+
 // The process's current folder as the system reports it, without touching
 // the volume that holds it; empty when it is gone.
 QByteArray currentFolder();

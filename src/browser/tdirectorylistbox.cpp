@@ -160,13 +160,17 @@ void TDirectoryListBox::rowDoubleClicked(int row)
     openRow(row);
 }
 
+int TDirectoryListBox::textLeft(int row) const
+{
+    return rows()[static_cast<size_t>(row)].indent + kPictureWidth + kTextGap;
+}
+
 void TDirectoryListBox::drawRowContents(QPainter& painter, const QRect& rect, int row) const
 {
     const Row& entry = rows()[static_cast<size_t>(row)];
     const QPixmap& picture = browserPicture(pictureOf(entry.kind));
     const int left = rect.left() + entry.indent;
     painter.drawPixmap(left, rect.top() + (rect.height() - picture.height()) / 2, picture);
-    const int textLeft = entry.indent + kPictureWidth + kTextGap;
-    painter.drawText(rect.adjusted(textLeft, 0, 0, 0),
+    painter.drawText(rect.adjusted(textLeft(row), 0, 0, 0),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, entry.text);
 }

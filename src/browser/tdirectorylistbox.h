@@ -55,6 +55,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void rowDoubleClicked(int row) override;
     void drawRowContents(QPainter& painter, const QRect& rect, int row) const override;
+    int textLeft(int row) const override;
 
 private:
     friend class TDriveComboBox;

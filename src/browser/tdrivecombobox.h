@@ -49,11 +49,14 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     friend class TDirectoryListBox;
 
     void buildDriveList();
+    int editFieldWidth() const;
     // The folder list now shows `folder`.
     void folderListMoved(const QByteArray& folder);
 

@@ -88,6 +88,7 @@ void TFileListBox::setDirectory(const QByteArray& folder)
         return;
     }
     m_directory = enterFolder(folder);
+    changeWorkingFolder(m_directory);
     if (isWindowCreated()) {
         readFileNames();
     }
@@ -148,10 +149,14 @@ void TFileListBox::userSelected(int /*row*/)
     }
 }
 
+int TFileListBox::textLeft(int /*row*/) const
+{
+    return 2;
+}
+
 void TFileListBox::drawRowContents(QPainter& painter, const QRect& rect, int row) const
 {
-    constexpr int kTextLeft = 2;
-    painter.drawText(rect.adjusted(kTextLeft, 0, 0, 0),
+    painter.drawText(rect.adjusted(textLeft(row), 0, 0, 0),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                      Items()[static_cast<size_t>(row)].text);
 }

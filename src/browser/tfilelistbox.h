@@ -67,6 +67,7 @@ protected:
     void windowCreated() override;
     void userSelected(int row) override;
     void drawRowContents(QPainter& painter, const QRect& rect, int row) const override;
+    int textLeft(int row) const override;
 
 private:
     void readFileNames();

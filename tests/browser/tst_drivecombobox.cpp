@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QStyleOptionComboBox>
 #include <QTest>
+#include <QWheelEvent>
 #include <memory>
 
 namespace {
@@ -130,6 +131,71 @@ private slots:
         QCOMPARE(pathText(browser.folders->Directory()), v.tree.path("c"));
         browser.key(Qt::Key_Home);
         QCOMPARE(pathText(browser.folders->Directory()), v.tree.path("a/pics/deep"));
+    }
+
+    void aRememberedFolderThatIsGoneFallsBackToTheMountPoint()
+    {
+        Volumes v;
+        Browser browser(v.tree.path("a/pics"), v.mounts);
+        browser.folders->openRow(browser.folders->currentFolderRow() + 1); // "deep"
+        browser.key(Qt::Key_End);
+        QCOMPARE(pathText(browser.folders->Directory()), v.tree.path("c"));
+        QVERIFY(QDir(v.tree.path("a/pics")).removeRecursively());
+        ErrorBoxRecorder box;
+
+        browser.key(Qt::Key_Home);
+        QCOMPARE(box.texts, QStringList());
+        QCOMPARE(pathText(browser.drives->Drive()), v.tree.path("a"));
+        QCOMPARE(pathText(browser.folders->Directory()), v.tree.path("a"));
+        QCOMPARE(pathText(browser.files->Directory()), v.tree.path("a"));
+        QCOMPARE(itemsOf(*browser.files), QStringList{"top.bmp"});
+    }
+
+    void theWheelOverTheClosedBoxDoesNothing_data()
+    {
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<int>("delta");
+        QTest::newRow("without focus, down") << false << -120;
+        QTest::newRow("without focus, up") << false << 120;
+        QTest::newRow("with focus, down") << true << -120;
+    }
+    void theWheelOverTheClosedBoxDoesNothing()
+    {
+        QFETCH(bool, focused);
+        QFETCH(int, delta);
+        Volumes v;
+        Browser browser(v.tree.path("b"), v.mounts); // the middle entry
+        if (focused) {
+            browser.drives->setFocus();
+        }
+        const QPointF centre = QRectF(browser.drives->rect()).center();
+        for (int notch = 0; notch < 3; ++notch) {
+            QWheelEvent wheel(centre, browser.drives->mapToGlobal(centre), QPoint(),
+                              QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QCoreApplication::sendEvent(browser.drives.get(), &wheel);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(browser.drives->currentIndex(), 1);
+        QCOMPARE(pathText(browser.drives->Drive()), v.tree.path("b"));
+        QCOMPARE(pathText(browser.folders->Directory()), v.tree.path("b"));
+        QCOMPARE(pathText(browser.files->Directory()), v.tree.path("b"));
+    }
+
+    void theWorkingFolderFollowsTheFileList()
+    {
+        Volumes v;
+        Browser browser(v.tree.path("a/pics"), v.mounts);
+        browser.key(Qt::Key_Down);
+        QCOMPARE(QDir::currentPath(), v.tree.path("b"));
+        browser.folders->openRow(browser.folders->currentFolderRow() + 1); // "x"
+        QCOMPARE(QDir::currentPath(), v.tree.path("b/x"));
+        // A volume that cannot be entered leaves it where it is.
+        QVERIFY(QDir(v.tree.path("c")).removeRecursively());
+        ErrorBoxRecorder box;
+        browser.key(Qt::Key_Down);
+        QCOMPARE(box.texts, QStringList{"File not found."});
+        QCOMPARE(QDir::currentPath(), v.tree.path("b/x"));
     }
 
     void theBoxFollowsTheFolderListOntoAnotherVolume()

@@ -8,8 +8,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHelpEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 #include <memory>
 
 namespace {
@@ -284,6 +286,31 @@ private slots:
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
         QApplication::restoreOverrideCursor();
         QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    void aNameCutAtTheEdgeShowsWholeInATooltip_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("cut at the edge")
+            << "a-very-long-name-that-the-list-cannot-show-in-its-width.bmp" << true;
+        QTest::newRow("fits") << "short.bmp" << false;
+    }
+    void aNameCutAtTheEdgeShowsWholeInATooltip()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, shown);
+        FolderTree tree({name});
+        ShownList shown_(tree.root());
+        QToolTip::hideText();
+        const QPoint at = shown_.rowCentre(0);
+        QHelpEvent help(QEvent::ToolTip, at, shown_.list->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(shown_.list->viewport(), &help);
+        QCOMPARE(QToolTip::isVisible(), shown);
+        if (shown) {
+            QCOMPARE(QToolTip::text(), name);
+        }
+        QToolTip::hideText();
     }
 
     void drawsNamesAtTheirRows()
