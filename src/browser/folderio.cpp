@@ -4,7 +4,6 @@
 #include "platform/boundedcall.h"
 #include "platform/ioerrors.h"
 
-#include <QChar>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>

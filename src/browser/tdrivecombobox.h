@@ -13,7 +13,8 @@ class TDirectoryListBox;
 // picture by its kind; the user cannot type into it. Choosing a volume, with
 // the mouse in the opened list or with the keyboard even while it is closed,
 // moves the folder list to the folder last shown on that volume in this run,
-// or to its mount point the first time.
+// or to its mount point the first time and once that folder is gone. The
+// mouse wheel chooses nothing.
 class TDriveComboBox : public QComboBox {
     Q_OBJECT
 public:

@@ -14,8 +14,9 @@ template <typename Item>
 class VectorListModel;
 
 // The file list: the plain files of its folder whose names match its mask,
-// sorted without regard to case. It reads its folder when its window is first
-// shown and again on every change of folder, and only then.
+// in the locale's alphabetical order without regard to case (NameOrder). It
+// reads its folder when its window is first shown and again on every change
+// of folder, and only then; the process's current folder follows it.
 class TFileListBox : public ListBox {
     Q_OBJECT
 public:
