@@ -15,6 +15,8 @@ packages=(
     dpkg-dev file librsvg2-bin desktop-file-utils appstream lintian man-db
     qt6-base-private-dev
     at-spi2-core python3-pyatspi dbus-x11 dbus-daemon dbus-bin
+    libfuse3-dev fuse3
+    locales
 )
 
 missing=()

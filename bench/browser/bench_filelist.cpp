@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Reads folders of 20 000 and 100 000 entries (half of them .bmp in mixed case)
 // into the file list and sets the time beside the floor: readdir, the same
-// filter and a case-insensitive sort of the same names, in the same run. The
-// folders are made once under the given folder (default: the system's
-// temporary folder) and kept for later runs.
+// filter, a sort key per name from the C library's collation (strxfrm) under
+// the same locale, and a sort of the keys, in the same run. The old floor, a
+// sort by code points without case (strcasecmp), is printed beside it, so the
+// cost of collation shows. The folders are made once under the given folder
+// (default: the system's temporary folder) and kept for later runs.
 //
-//   bench_filelist [folder]
+//   LC_ALL=en_US.UTF-8 bench_filelist [folder]
 
 #include "browser/tfilelistbox.h"
 #include "platform/fonts.h"
@@ -14,8 +16,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <functional>
 #include <string>
@@ -55,8 +60,7 @@ bool makeFolder(const QString& folder, int entries)
     return marker.open(QIODevice::WriteOnly);
 }
 
-// The floor: what any reading of the folder has to do.
-size_t floorRead(const QByteArray& folder)
+std::vector<std::string> readBitmapNames(const QByteArray& folder)
 {
     std::vector<std::string> names;
     DIR* dir = opendir(folder.constData());
@@ -68,6 +72,38 @@ size_t floorRead(const QByteArray& folder)
         }
     }
     closedir(dir);
+    return names;
+}
+
+// The floor: what any reading of the folder into the locale's order has to
+// do, with the C library.
+size_t floorRead(const QByteArray& folder)
+{
+    struct Keyed {
+        std::string key;
+        const std::string* name;
+    };
+    const std::vector<std::string> names = readBitmapNames(folder);
+    std::vector<Keyed> keyed;
+    keyed.reserve(names.size());
+    for (const std::string& name : names) {
+        std::string key(std::strxfrm(nullptr, name.c_str(), 0) + 1, '\0');
+        key.resize(std::strxfrm(key.data(), name.c_str(), key.size()));
+        keyed.push_back({std::move(key), &name});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (const int c = a.key.compare(b.key); c != 0) {
+            return c < 0;
+        }
+        return *a.name < *b.name;
+    });
+    return keyed.size();
+}
+
+// The floor before names were collated: code points without case.
+size_t codePointFloorRead(const QByteArray& folder)
+{
+    std::vector<std::string> names = readBitmapNames(folder);
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         return strcasecmp(a.c_str(), b.c_str()) < 0;
     });
@@ -114,11 +150,13 @@ int main(int argc, char** argv)
     list.setFont(formFont());
     list.setMask(QStringLiteral("*.bmp"));
     list.setGeometry(0, 0, 180, 247);
-    list.setDirectory(empty);
+    list.setDirectory(QFile::encodeName(empty));
     list.show();
 
-    std::printf("%-18s %10s %10s %12s %14s %11s\n", "folder", "bmp", "floor ms", "list ms",
-                "QDir list ms", "list/floor");
+    std::printf("collation: %s (LC_COLLATE %s)\n", qPrintable(QLocale().collation().name()),
+                std::setlocale(LC_COLLATE, nullptr));
+    std::printf("%-16s %7s %9s %9s %10s %11s %20s\n", "folder", "bmp", "floor ms", "list ms",
+                "QDir ms", "list/floor", "code-point floor ms");
     for (const int entries : {20000, 100000}) {
         const QString folder = base + QStringLiteral("/entries_%1").arg(entries);
         if (!makeFolder(folder, entries)) {
@@ -129,37 +167,41 @@ int main(int argc, char** argv)
         size_t floorCount = 0;
         size_t listCount = 0;
         size_t qdirCount = 0;
+        size_t codePointCount = 0;
         floorRead(encoded); // warm the system's caches for every contestant
         // The contestants take turns, so that a load on the machine from
         // elsewhere falls on all of them alike.
         std::vector<double> floorTimes;
         std::vector<double> listTimes;
         std::vector<double> qdirTimes;
+        std::vector<double> codePointTimes;
         std::vector<double> ratios;
         for (int run = 0; run < kRuns; ++run) {
             floorTimes.push_back(timeMs([&] { return floorRead(encoded); }, &floorCount));
-            list.setDirectory(empty);
+            list.setDirectory(QFile::encodeName(empty));
             listTimes.push_back(timeMs(
                 [&] {
-                    list.setDirectory(folder);
+                    list.setDirectory(encoded);
                     list.doItemsLayout(); // the view takes in the new rows
                     return list.Items().size();
                 },
                 &listCount));
             qdirTimes.push_back(timeMs([&] { return qdirRead(folder); }, &qdirCount));
+            codePointTimes.push_back(
+                timeMs([&] { return codePointFloorRead(encoded); }, &codePointCount));
             ratios.push_back(listTimes.back() / floorTimes.back());
         }
         const double floorMs = median(floorTimes);
         const double listMs = median(listTimes);
         const double qdirMs = median(qdirTimes);
-        if (floorCount != listCount || floorCount != qdirCount) {
+        if (floorCount != listCount || floorCount != qdirCount || floorCount != codePointCount) {
             std::fprintf(stderr, "counts differ: floor %zu, list %zu, QDir %zu\n", floorCount,
                          listCount, qdirCount);
             return 1;
         }
-        std::printf("%-18s %10zu %10.1f %12.1f %14.1f %10.2fx\n",
+        std::printf("%-16s %7zu %9.1f %9.1f %10.1f %10.2fx %20.1f\n",
                     qPrintable(QStringLiteral("entries_%1").arg(entries)), listCount, floorMs,
-                    listMs, qdirMs, median(ratios));
+                    listMs, qdirMs, median(ratios), median(codePointTimes));
     }
     return 0;
 }

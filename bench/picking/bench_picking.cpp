@@ -138,7 +138,10 @@ void select(TForm1& form, const QString& name)
 {
     TFileListBox* list = form.FileListBox1;
     const auto& items = list->Items();
-    const int row = int(std::find(items.begin(), items.end(), name) - items.begin());
+    const int row =
+        int(std::find_if(items.begin(), items.end(),
+                         [&name](const TFileListBox::Entry& e) { return e.text == name; }) -
+            items.begin());
     list->setCurrentIndex(list->model()->index(row, 0));
 }
 

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "browser/folderio.h"
 
+#include "platform/boundedcall.h"
 #include "platform/ioerrors.h"
 
-#include <QChar>
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -35,29 +34,6 @@ char asciiLower(char c)
 bool isContinuationByte(char c)
 {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// The code point at `*at`, which moves past it. Bytes that are no valid UTF-8
-// stand for themselves, so every name still has a fixed place.
-char32_t decodeUtf8(std::string_view text, size_t* at)
-{
-    const auto lead = static_cast<unsigned char>(text[*at]);
-    const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (length == 1 || *at + length > text.size()) {
-        ++*at;
-        return lead;
-    }
-    char32_t code = lead & (0x3F >> (length - 1));
-    for (int k = 1; k < length; ++k) {
-        const char next = text[*at + k];
-        if (!isContinuationByte(next)) {
-            ++*at;
-            return lead;
-        }
-        code = (code << 6) | (static_cast<unsigned char>(next) & 0x3F);
-    }
-    *at += length;
-    return code;
 }
 
 // Wildcard match over UTF-8: "*" and "?" work on whole characters, ASCII
@@ -121,28 +97,53 @@ mode_t entryKind(int folderFd, const dirent* entry)
     }
 }
 
+// Reports progress every so many entries, so that a large folder on a slow
+// but answering volume is read to its end.
+constexpr size_t kEntriesPerTick = 256;
+
 template <typename OnEntry>
-void forEachEntry(const QString& folder, OnEntry&& onEntry)
+void forEachEntry(const QByteArray& folder, CallProgress& progress, OnEntry&& onEntry)
 {
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(QFile::encodeName(folder).constData()),
-                                                  closedir);
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.constData()), closedir);
     if (!dir) {
         return;
     }
     const int fd = dirfd(dir.get());
+    size_t entries = 0;
     while (const dirent* entry = readdir(dir.get())) {
         const std::string_view name(entry->d_name);
         if (!isHidden(name)) { // also skips "." and ".."
             onEntry(fd, entry, name);
         }
+        if (++entries % kEntriesPerTick == 0) {
+            progress.tick();
+        }
     }
+}
+
+// What checking and resolving a folder found: an error number, or the path.
+struct EnteredFolder {
+    int error = 0;
+    QByteArray resolved;
+};
+
+EnteredFolder checkAndResolve(const QByteArray& path, const FolderCheck& check)
+{
+    if (const int error = check(path); error != 0) {
+        return {error, {}};
+    }
+    const std::unique_ptr<char, void (*)(void*)> resolved(realpath(path.constData(), nullptr),
+                                                          std::free);
+    if (!resolved) {
+        return {errno, {}};
+    }
+    return {0, QByteArray(resolved.get())};
 }
 
 } // namespace
 
-int systemFolderCheck(const QString& folder)
+int systemFolderCheck(const QByteArray& path)
 {
-    const QByteArray path = QFile::encodeName(folder);
     struct stat info;
     if (path.isEmpty() || stat(path.constData(), &info) != 0) {
         return path.isEmpty() ? ENOENT : errno;
@@ -163,23 +164,57 @@ FolderCheck setFolderCheck(FolderCheck check)
     return previous;
 }
 
-QString enterFolder(const QString& folder)
+QByteArray enterFolder(const QByteArray& folder)
 {
-    if (const int error = currentCheck()(folder); error != 0) {
-        throw inOutError(error);
+    const std::optional<EnteredFolder> entered =
+        callWithDeadline([path = folder, check = currentCheck()](CallProgress&) {
+            return checkAndResolve(path, check);
+        });
+    if (!entered) {
+        throw volumeNotReady();
     }
-    char* resolved = realpath(QFile::encodeName(folder).constData(), nullptr);
-    if (resolved == nullptr) {
-        throw inOutError(errno);
+    if (entered->error != 0) {
+        throw inOutError(entered->error);
     }
-    const QString result = QFile::decodeName(resolved);
-    std::free(resolved);
-    return result;
+    return entered->resolved;
 }
 
-QString joinPath(const QString& folder, const QString& name)
+bool folderIsGone(const QByteArray& folder)
 {
-    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+    const std::optional<int> error = callWithDeadline([folder](CallProgress&) {
+        struct stat info;
+        if (stat(folder.constData(), &info) != 0) {
+            return errno;
+        }
+        return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+    });
+    if (!error) {
+        throw volumeNotReady();
+    }
+    return *error == ENOENT || *error == ENOTDIR;
+}
+
+void changeWorkingFolder(const QByteArray& folder)
+{
+    callWithDeadline([folder](CallProgress&) { return chdir(folder.constData()); });
+}
+
+QByteArray currentFolder()
+{
+    // getcwd reads the kernel's own record of the folder; nothing is asked of
+    // its volume.
+    const std::unique_ptr<char, void (*)(void*)> path(getcwd(nullptr, 0), std::free);
+    return path ? QByteArray(path.get()) : QByteArray();
+}
+
+QByteArray joinPath(const QByteArray& folder, QByteArrayView name)
+{
+    QByteArray joined = folder;
+    if (!joined.endsWith('/')) {
+        joined += '/';
+    }
+    joined += name;
+    return joined;
 }
 
 NameMask::NameMask(const QString& mask)
@@ -217,55 +252,45 @@ bool NameMask::matches(std::string_view name) const
     return false;
 }
 
-int compareNamesWithoutCase(std::string_view a, std::string_view b)
+void ListedNames::add(std::string_view name)
 {
-    size_t i = 0;
-    size_t j = 0;
-    while (i < a.size() && j < b.size()) {
-        const auto ca = static_cast<unsigned char>(a[i]);
-        const auto cb = static_cast<unsigned char>(b[j]);
-        if ((ca | cb) < 0x80) { // both ASCII: the common case, kept cheap
-            const char la = asciiLower(static_cast<char>(ca));
-            const char lb = asciiLower(static_cast<char>(cb));
-            if (la != lb) {
-                return la < lb ? -1 : 1;
+    m_entries.push_back(
+        {static_cast<uint32_t>(m_bytes.size()), static_cast<uint32_t>(name.size())});
+    m_bytes.append(name);
+}
+
+std::string_view ListedNames::at(size_t index) const
+{
+    const Entry& entry = m_entries[index];
+    return std::string_view(m_bytes).substr(entry.offset, entry.length);
+}
+
+ListedNames listPlainFiles(const QByteArray& folder, const NameMask& mask)
+{
+    std::optional<ListedNames> names = callWithDeadline([folder, mask](CallProgress& progress) {
+        ListedNames found;
+        forEachEntry(folder, progress, [&](int fd, const dirent* entry, std::string_view name) {
+            // The name test first: it is cheap and rules out most entries
+            // before any stat.
+            if (mask.matches(name) && entryKind(fd, entry) == S_IFREG) {
+                found.add(name);
             }
-            ++i;
-            ++j;
-            continue;
-        }
-        const char32_t fa = QChar::toCaseFolded(decodeUtf8(a, &i));
-        const char32_t fb = QChar::toCaseFolded(decodeUtf8(b, &j));
-        if (fa != fb) {
-            return fa < fb ? -1 : 1;
-        }
-    }
-    if (i < a.size() || j < b.size()) {
-        return i < a.size() ? 1 : -1;
-    }
-    const int bytes = a.compare(b);
-    return bytes < 0 ? -1 : (bytes > 0 ? 1 : 0);
+        });
+        return found;
+    });
+    return names ? std::move(*names) : ListedNames();
 }
 
-void listPlainFiles(const QString& folder, const NameMask& mask,
-                    const std::function<void(std::string_view name)>& onName)
+ListedNames listSubfolders(const QByteArray& folder)
 {
-    forEachEntry(folder, [&](int fd, const dirent* entry, std::string_view name) {
-        // The name test first: it is cheap and rules out most entries before
-        // any stat.
-        if (mask.matches(name) && entryKind(fd, entry) == S_IFREG) {
-            onName(name);
-        }
+    std::optional<ListedNames> names = callWithDeadline([folder](CallProgress& progress) {
+        ListedNames found;
+        forEachEntry(folder, progress, [&](int fd, const dirent* entry, std::string_view name) {
+            if (entryKind(fd, entry) == S_IFDIR) {
+                found.add(name);
+            }
+        });
+        return found;
     });
-}
-
-std::vector<QString> listSubfolders(const QString& folder)
-{
-    std::vector<QString> names;
-    forEachEntry(folder, [&](int fd, const dirent* entry, std::string_view name) {
-        if (entryKind(fd, entry) == S_IFDIR) {
-            names.push_back(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-        }
-    });
-    return names;
+    return names ? std::move(*names) : ListedNames();
 }

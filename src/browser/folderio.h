@@ -4,21 +4,32 @@
 // Folder access for the browsing controls: entering a folder, and listing its
 // plain files and subfolders straight from the system (readdir), which is
 // several times faster than QDir on folders with many thousands of entries.
+//
+// Every call here can reach a volume that does not answer (a network share
+// whose server is gone), so each runs with the deadline of callWithDeadline:
+// entering then fails as a drive that is not ready, and a listing gives
+// nothing.
+//
+// Folders and names are bytes, as the system gives them: a name written in
+// another encoding (Latin-1 on an old FAT stick) is kept and opened as it is.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 // Tells whether `folder` may be entered: 0, or the system error number
 // (errno) that refuses it.
-using FolderCheck = std::function<int(const QString& folder)>;
+using FolderCheck = std::function<int(const QByteArray& folder)>;
 
 // The system's own answer: the folder exists, is a folder (links followed) and
 // may be searched by this process, as changing into it would require.
-int systemFolderCheck(const QString& folder);
+int systemFolderCheck(const QByteArray& folder);
 
 // Replaces the check that enterFolder() runs (an empty one restores the
 // system's); returns the one it replaces. Lets tests refuse a folder even
@@ -27,11 +38,27 @@ FolderCheck setFolderCheck(FolderCheck check);
 
 // Enters `folder`: checks it and returns it as the system resolves it (an
 // absolute path, links resolved, no separator at the end but for "/").
-// Throws EInOutError when the folder may not be entered.
-QString enterFolder(const QString& folder);
+// Throws EInOutError when the folder may not be entered, and the one of a
+// drive that is not ready when its volume does not answer in time.
+QByteArray enterFolder(const QByteArray& folder);
+
+// Whether `folder` is gone: it, or a folder on its way, no longer exists or is
+// no folder. Throws the failure of a drive that is not ready when its volume
+// does not answer in time.
+bool folderIsGone(const QByteArray& folder);
+
+// Makes `folder` the process's current folder, so that the volume the user
+// has left is no longer held busy by it. Nothing depends on the result: when
+// the folder cannot be entered, or its volume does not answer in time, the
+// current folder stays where it was.
+void changeWorkingFolder(const QByteArray& folder);
+
+// The process's current folder as the system reports it, without touching
+// the volume that holds it; empty when it is gone.
+QByteArray currentFolder();
 
 // `folder` and `name` joined by one "/".
-QString joinPath(const QString& folder, const QString& name);
+QByteArray joinPath(const QByteArray& folder, QByteArrayView name);
 
 // A list of wildcard patterns separated by ";" ("*.bmp;*.dib"). "*" matches
 // any run of characters, "?" one character; letters match without regard to
@@ -50,18 +77,31 @@ private:
     bool m_matchesAll = false;
 };
 
-// Orders UTF-8 names alphabetically without regard to case: by their
-// characters case-folded, and names that differ only in case by their bytes.
-// Works on the bytes as listed, so a large folder is sorted before any name is
-// converted.
-int compareNamesWithoutCase(std::string_view a, std::string_view b);
+// Names as the system lists them, kept in one buffer: no allocation per name,
+// and a sort that moves small records only.
+class ListedNames {
+public:
+    void add(std::string_view name);
+    size_t size() const { return m_entries.size(); }
+    bool empty() const { return m_entries.empty(); }
+    std::string_view at(size_t index) const;
 
-// Calls `onName` with each plain file of `folder` (a regular file, or a link
-// to one) whose name is not hidden and matches `mask`, in the order the system
-// lists them. A folder that cannot be listed gives no names.
-void listPlainFiles(const QString& folder, const NameMask& mask,
-                    const std::function<void(std::string_view name)>& onName);
+private:
+    struct Entry {
+        uint32_t offset;
+        uint32_t length;
+    };
+    std::string m_bytes;
+    std::vector<Entry> m_entries;
+};
+
+// The plain files of `folder` (regular files, or links to them) whose names
+// are not hidden and match `mask`, in the order the system lists them. A
+// folder that cannot be listed, or whose volume does not answer in time,
+// gives no names.
+ListedNames listPlainFiles(const QByteArray& folder, const NameMask& mask);
 
 // The names of the subfolders of `folder` that are not hidden (links to
-// folders count), unsorted. A folder that cannot be listed gives none.
-std::vector<QString> listSubfolders(const QString& folder);
+// folders count), unsorted. A folder that cannot be listed, or whose volume
+// does not answer in time, gives none.
+ListedNames listSubfolders(const QByteArray& folder);

@@ -2,11 +2,23 @@
 #include "browser/listbox.h"
 
 #include <QAbstractItemDelegate>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
+#include <QToolTip>
 #include <algorithm>
+
+bool showTextIfCut(const QPoint& globalPos, const QString& text, int room, QWidget* widget)
+{
+    if (text.isEmpty() || widget->fontMetrics().horizontalAdvance(text) <= room) {
+        QToolTip::hideText();
+        return false;
+    }
+    QToolTip::showText(globalPos, text, widget);
+    return true;
+}
 
 class ListBoxRowDelegate : public QAbstractItemDelegate {
 public:
@@ -233,6 +245,21 @@ void ListBox::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange) {
         scheduleDelayedItemsLayout();
     }
+}
+
+bool ListBox::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QString text = index.isValid() ? index.data().toString() : QString();
+        const int room = viewport()->width() - (index.isValid() ? textLeft(index.row()) : 0);
+        if (!showTextIfCut(help->globalPos(), text, room, viewport())) {
+            event->ignore();
+        }
+        return true;
+    }
+    return QListView::viewportEvent(event);
 }
 
 void ListBox::showEvent(QShowEvent* event)

@@ -5,6 +5,11 @@
 
 class QPainter;
 
+// Shows `text` in a tooltip at `globalPos` when it is wider than `room` pixels
+// in `widget`'s font, so that a name cut at the edge can be read whole; hides
+// any tooltip otherwise. Returns whether it showed one.
+bool showTextIfCut(const QPoint& globalPos, const QString& text, int room, QWidget* widget);
+
 // A list of equal rows with at most one selected, that behaves as the classic
 // list box: a left click or a navigation key selects a row (arrows, page keys,
 // Home, End, or a letter to jump to the next row that begins with it); a right
@@ -39,6 +44,10 @@ protected:
     // Draws the inside of a row whose background is already filled and whose
     // pen is already set to the text colour.
     virtual void drawRowContents(QPainter& painter, const QRect& rect, int row) const = 0;
+    // Where the text of `row` begins, from the left edge of the row.
+    virtual int textLeft(int row) const = 0;
+
+    bool viewportEvent(QEvent* event) override;
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -2,17 +2,18 @@
 #include "browser/tdirectorylistbox.h"
 
 #include "browser/folderio.h"
+#include "browser/nameorder.h"
 #include "browser/pictures.h"
 #include "browser/tdirectorylistboxaccessible.h"
 #include "browser/tdrivecombobox.h"
 #include "browser/tfilelistbox.h"
 #include "browser/vectorlistmodel.h"
+#include "platform/displaytext.h"
 
-#include <QCollator>
-#include <QDir>
 #include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -21,19 +22,19 @@ constexpr int kIndentStep = 4;
 constexpr int kPictureWidth = 16;
 constexpr int kTextGap = 4;
 
-// In the locale's alphabetical order without regard to case. Names that differ
-// only in case are different folders here, so both stay, in a fixed order.
-// (Sort keys would be quicker, but in the C locale they ignore the case setting.)
-void sortFolderNames(std::vector<QString>& names)
+// In the same order as the file list's names. Names that differ only in case
+// are different folders here, so both stay.
+void sortFolderRows(std::vector<TDirectoryListBox::Row>& rows)
 {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(names.begin(), names.end(), [&collator](const QString& a, const QString& b) {
-        if (const int c = collator.compare(a, b); c != 0) {
-            return c < 0;
-        }
-        return a < b;
-    });
+    const std::vector<uint32_t> order = NameOrder().sorted(
+        rows.size(), [&rows](uint32_t i) { return rows[i].text; },
+        [&rows](uint32_t i) { return QByteArrayView(rows[i].name); });
+    std::vector<TDirectoryListBox::Row> sorted;
+    sorted.reserve(rows.size());
+    for (const uint32_t index : order) {
+        sorted.push_back(std::move(rows[index]));
+    }
+    rows = std::move(sorted);
 }
 
 BrowserPicture pictureOf(TDirectoryListBox::RowKind kind)
@@ -52,7 +53,7 @@ BrowserPicture pictureOf(TDirectoryListBox::RowKind kind)
 } // namespace
 
 TDirectoryListBox::TDirectoryListBox(QWidget* parent)
-    : ListBox(parent), m_model(new VectorListModel<Row>(this)), m_directory(QDir::currentPath())
+    : ListBox(parent), m_model(new VectorListModel<Row>(this)), m_directory(currentFolder())
 {
     setModel(m_model);
     m_model->setDescriber(describeFolderRow);
@@ -64,7 +65,7 @@ const std::vector<TDirectoryListBox::Row>& TDirectoryListBox::rows() const
     return m_model->items();
 }
 
-void TDirectoryListBox::setDirectory(const QString& folder)
+void TDirectoryListBox::setDirectory(const QByteArray& folder)
 {
     m_directory = enterFolder(folder);
     if (isWindowCreated()) {
@@ -78,28 +79,31 @@ void TDirectoryListBox::setDirectory(const QString& folder)
     }
 }
 
-QString TDirectoryListBox::targetOf(int row) const
+QByteArray TDirectoryListBox::targetOf(int row) const
 {
     if (row < 0 || row >= static_cast<int>(rows().size())) {
-        return QString();
+        return QByteArray();
     }
     if (row == 0) {
-        return QStringLiteral("/");
+        return QByteArray("/");
     }
     if (row > m_currentRow) {
-        return joinPath(m_directory, rows()[static_cast<size_t>(row)].text);
+        return joinPath(m_directory, rows()[static_cast<size_t>(row)].name);
     }
     if (row == m_currentRow) {
         return m_directory;
     }
     // An ancestor: the current folder cut before the separator that follows it.
-    const QStringList parts = m_directory.split(u'/', Qt::SkipEmptyParts);
-    return QStringLiteral("/") + parts.mid(0, row).join(u'/');
+    QByteArray target;
+    for (int k = 1; k <= row; ++k) {
+        target += '/' + rows()[static_cast<size_t>(k)].name;
+    }
+    return target;
 }
 
 void TDirectoryListBox::openRow(int row)
 {
-    const QString target = targetOf(row);
+    const QByteArray target = targetOf(row);
     if (target.isEmpty() || target == m_directory) {
         return;
     }
@@ -109,20 +113,31 @@ void TDirectoryListBox::openRow(int row)
 void TDirectoryListBox::buildRows()
 {
     std::vector<Row> rows;
-    const QStringList parts = m_directory.split(u'/', Qt::SkipEmptyParts);
-    rows.push_back(
-        {QStringLiteral("/"), parts.isEmpty() ? RowKind::Current : RowKind::Open, kFirstIndent});
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        rows.push_back({parts.at(i), i + 1 == parts.size() ? RowKind::Current : RowKind::Open,
+    const QList<QByteArray> parts = m_directory.split('/');
+    QList<QByteArray> names;
+    for (const QByteArray& part : parts) {
+        if (!part.isEmpty()) {
+            names.append(part);
+        }
+    }
+    rows.push_back({QStringLiteral("/"), QByteArray("/"),
+                    names.isEmpty() ? RowKind::Current : RowKind::Open, kFirstIndent});
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        rows.push_back({displayText(names.at(i)), names.at(i),
+                        i + 1 == names.size() ? RowKind::Current : RowKind::Open,
                         kFirstIndent + kIndentStep * static_cast<int>(i + 1)});
     }
     m_currentRow = static_cast<int>(rows.size()) - 1;
     const int subfolderIndent = rows.back().indent + kIndentStep;
-    std::vector<QString> names = listSubfolders(m_directory);
-    sortFolderNames(names);
-    for (QString& name : names) {
-        rows.push_back({std::move(name), RowKind::Closed, subfolderIndent});
+    const ListedNames listed = listSubfolders(m_directory);
+    std::vector<Row> subfolders;
+    subfolders.reserve(listed.size());
+    for (size_t i = 0; i < listed.size(); ++i) {
+        const QByteArray name(listed.at(i).data(), static_cast<qsizetype>(listed.at(i).size()));
+        subfolders.push_back({displayText(name), name, RowKind::Closed, subfolderIndent});
     }
+    sortFolderRows(subfolders);
+    std::move(subfolders.begin(), subfolders.end(), std::back_inserter(rows));
     m_model->setItems(std::move(rows));
     selectRow(m_currentRow);
 }
@@ -147,13 +162,17 @@ void TDirectoryListBox::rowDoubleClicked(int row)
     openRow(row);
 }
 
+int TDirectoryListBox::textLeft(int row) const
+{
+    return rows()[static_cast<size_t>(row)].indent + kPictureWidth + kTextGap;
+}
+
 void TDirectoryListBox::drawRowContents(QPainter& painter, const QRect& rect, int row) const
 {
     const Row& entry = rows()[static_cast<size_t>(row)];
     const QPixmap& picture = browserPicture(pictureOf(entry.kind));
     const int left = rect.left() + entry.indent;
     painter.drawPixmap(left, rect.top() + (rect.height() - picture.height()) / 2, picture);
-    const int textLeft = entry.indent + kPictureWidth + kTextGap;
-    painter.drawText(rect.adjusted(textLeft, 0, 0, 0),
+    painter.drawText(rect.adjusted(textLeft(row), 0, 0, 0),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, entry.text);
 }

@@ -3,6 +3,7 @@
 
 #include "browser/listbox.h"
 
+#include <QByteArray>
 #include <QString>
 #include <vector>
 
@@ -20,7 +21,8 @@ public:
     enum class RowKind { Open, Current, Closed }; // ancestors and root, current, subfolders
 
     struct Row {
-        QString text;
+        QString text;    // as shown
+        QByteArray name; // as the system gives it
         RowKind kind = RowKind::Closed;
         int indent = 0; // of the picture, from the left edge
     };
@@ -32,12 +34,12 @@ public:
     TFileListBox* FileList() const { return m_fileList; }
 
     // The current folder: absolute, as the system resolves it.
-    QString Directory() const { return m_directory; }
+    QByteArray Directory() const { return m_directory; }
     // Moves to `folder`, rebuilds the rows and hands the folder to the file
     // list. Throws EInOutError when the folder may not be entered, and then
     // nothing changes; when only the file list cannot follow, this list shows
     // the new folder and the file list the old one.
-    void setDirectory(const QString& folder);
+    void setDirectory(const QByteArray& folder);
 
     // Opens `row` as a double click would.
     void openRow(int row);
@@ -46,13 +48,14 @@ public:
     int currentFolderRow() const { return m_currentRow; }
 
     // The folder that opening `row` leads to.
-    QString targetOf(int row) const;
+    QByteArray targetOf(int row) const;
 
 protected:
     void windowCreated() override;
     void keyPressEvent(QKeyEvent* event) override;
     void rowDoubleClicked(int row) override;
     void drawRowContents(QPainter& painter, const QRect& rect, int row) const override;
+    int textLeft(int row) const override;
 
 private:
     friend class TDriveComboBox;
@@ -62,6 +65,6 @@ private:
     VectorListModel<Row>* m_model;
     TFileListBox* m_fileList = nullptr;
     TDriveComboBox* m_driveCombo = nullptr; // told when the folder moves to another volume
-    QString m_directory;
+    QByteArray m_directory;
     int m_currentRow = -1;
 };

@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "browser/tdrivecombobox.h"
 
+#include "browser/folderio.h"
+#include "browser/listbox.h"
 #include "browser/pictures.h"
 #include "browser/tdirectorylistbox.h"
 #include "browser/tdrivecomboboxaccessible.h"
 
 #include <QAbstractItemView>
-#include <QDir>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
+#include <QWheelEvent>
 #include <algorithm>
 
 namespace {
@@ -54,6 +57,17 @@ public:
         return QSize(1, m_box->entryHeight());
     }
 
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event->type() != QEvent::ToolTip || !index.isValid() ||
+            index.row() >= m_box->volumes().size()) {
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        }
+        return showTextIfCut(event->globalPos(), m_box->volumes().at(index.row()).text,
+                             option.rect.width() - kTextLeft, view);
+    }
+
 private:
     TDriveComboBox* m_box;
 };
@@ -61,7 +75,7 @@ private:
 } // namespace
 
 TDriveComboBox::TDriveComboBox(QWidget* parent)
-    : QComboBox(parent), m_volumeSource(mountedFileSystems), m_startFolder(QDir::currentPath())
+    : QComboBox(parent), m_volumeSource(mountedFileSystems), m_startFolder(currentFolder())
 {
     setEditable(false);
     setMaxVisibleItems(kVisibleEntries);
@@ -107,9 +121,9 @@ void TDriveComboBox::buildDriveList()
         addItem(volume.text);
     }
     // The folder list has already read the same folder: nothing more to read.
-    const QString folder = m_dirList != nullptr ? m_dirList->Directory() : m_startFolder;
+    const QByteArray folder = m_dirList != nullptr ? m_dirList->Directory() : m_startFolder;
     const qsizetype index = volumeHolding(m_volumes, folder);
-    m_drive = index >= 0 ? m_volumes.at(index).mountPoint : QString();
+    m_drive = index >= 0 ? m_volumes.at(index).mountPoint : QByteArray();
     if (index >= 0) {
         m_lastFolders.insert(m_drive, folder);
     }
@@ -121,7 +135,7 @@ void TDriveComboBox::chooseEntry(int index)
     if (index < 0 || index >= m_volumes.size()) {
         return;
     }
-    const QString drive = m_volumes.at(index).mountPoint;
+    const QByteArray drive = m_volumes.at(index).mountPoint;
     if (!m_drive.isEmpty() && drive == m_drive) {
         setCurrentIndex(index);
         return;
@@ -134,21 +148,58 @@ void TDriveComboBox::chooseEntry(int index)
     if (volumeHolding(m_volumes, m_dirList->Directory()) == index) {
         return; // the folder list is there already
     }
-    m_dirList->setDirectory(m_lastFolders.value(drive, drive));
+    // The folder last shown there, unless it has gone since: then the
+    // volume's mount point, which is there as long as the volume is.
+    QByteArray target = m_lastFolders.value(drive, drive);
+    if (target != drive && folderIsGone(target)) {
+        m_lastFolders.remove(drive);
+        target = drive;
+    }
+    m_dirList->setDirectory(target);
 }
 
-void TDriveComboBox::folderListMoved(const QString& folder)
+void TDriveComboBox::folderListMoved(const QByteArray& folder)
 {
     if (!m_windowCreated) {
         return;
     }
     // Outside every volume no entry is chosen, so that any choice moves the lists.
     const qsizetype index = volumeHolding(m_volumes, folder);
-    m_drive = index >= 0 ? m_volumes.at(index).mountPoint : QString();
+    m_drive = index >= 0 ? m_volumes.at(index).mountPoint : QByteArray();
     if (index >= 0) {
         m_lastFolders.insert(m_drive, folder);
     }
     setCurrentIndex(static_cast<int>(index));
+}
+
+void TDriveComboBox::wheelEvent(QWheelEvent* event)
+{
+    // A volume is chosen with the opened list or the keys only: a stray
+    // scroll must not walk the lists into a failing or stalled volume.
+    event->accept();
+}
+
+bool TDriveComboBox::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int index = currentIndex();
+        const QString text = index >= 0 ? m_volumes.at(index).text : QString();
+        if (!showTextIfCut(help->globalPos(), text, editFieldWidth() - kTextLeft, this)) {
+            event->ignore();
+        }
+        return true;
+    }
+    return QComboBox::event(event);
+}
+
+int TDriveComboBox::editFieldWidth() const
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return style()
+        ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this)
+        .width();
 }
 
 void TDriveComboBox::drawEntry(QPainter& painter, const QRect& rect, int index, bool selected) const

@@ -13,7 +13,8 @@ class TDirectoryListBox;
 // picture by its kind; the user cannot type into it. Choosing a volume, with
 // the mouse in the opened list or with the keyboard even while it is closed,
 // moves the folder list to the folder last shown on that volume in this run,
-// or to its mount point the first time.
+// or to its mount point the first time and once that folder is gone. The
+// mouse wheel chooses nothing.
 class TDriveComboBox : public QComboBox {
     Q_OBJECT
 public:
@@ -25,7 +26,7 @@ public:
     TDirectoryListBox* DirList() const { return m_dirList; }
 
     // The mount point of the current volume, or empty for none.
-    QString Drive() const { return m_drive; }
+    QByteArray Drive() const { return m_drive; }
 
     const QList<Volume>& volumes() const { return m_volumes; }
 
@@ -49,19 +50,22 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     friend class TDirectoryListBox;
 
     void buildDriveList();
+    int editFieldWidth() const;
     // The folder list now shows `folder`.
-    void folderListMoved(const QString& folder);
+    void folderListMoved(const QByteArray& folder);
 
     TDirectoryListBox* m_dirList = nullptr;
     VolumeSource m_volumeSource;
     QList<Volume> m_volumes;
-    QString m_drive;
-    QString m_startFolder;
-    QHash<QString, QString> m_lastFolders; // mount point -> last folder shown there
+    QByteArray m_drive;
+    QByteArray m_startFolder;
+    QHash<QByteArray, QByteArray> m_lastFolders; // mount point -> last folder shown there
     bool m_windowCreated = false;
 };

@@ -2,11 +2,11 @@
 #include "browser/tfilelistbox.h"
 
 #include "browser/folderio.h"
+#include "browser/nameorder.h"
 #include "browser/vectorlistmodel.h"
+#include "platform/displaytext.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QPainter>
 #include <algorithm>
 #include <cstdint>
@@ -39,52 +39,32 @@ private:
     bool m_on = false;
 };
 
-// The names found while reading, kept as listed in one buffer: no allocation
-// per name, and a sort that moves small records only.
-class ListedNames {
-public:
-    void add(std::string_view name)
-    {
-        m_entries.push_back(
-            {static_cast<uint32_t>(m_bytes.size()), static_cast<uint32_t>(name.size())});
-        m_bytes.append(name);
-    }
-
-    size_t size() const { return m_entries.size(); }
-
-    // Sorted alphabetically without regard to case, as text.
-    std::vector<QString> sorted()
-    {
-        std::sort(m_entries.begin(), m_entries.end(), [this](const Entry& a, const Entry& b) {
-            return compareNamesWithoutCase(view(a), view(b)) < 0;
-        });
-        std::vector<QString> names;
-        names.reserve(m_entries.size());
-        for (const Entry& entry : m_entries) {
-            names.push_back(QString::fromUtf8(m_bytes.data() + entry.offset, entry.length));
-        }
-        return names;
-    }
-
-private:
-    struct Entry {
-        uint32_t offset;
-        uint32_t length;
+// The entries of `names`, in the order of the names.
+std::vector<TFileListBox::Entry> sortedEntries(const ListedNames& names)
+{
+    auto bytesOf = [&names](uint32_t index) {
+        const std::string_view name = names.at(index);
+        return QByteArrayView(name.data(), static_cast<qsizetype>(name.size()));
     };
-
-    std::string_view view(const Entry& entry) const
-    {
-        return std::string_view(m_bytes).substr(entry.offset, entry.length);
+    std::vector<QString> texts;
+    texts.reserve(names.size());
+    for (uint32_t i = 0; i < names.size(); ++i) {
+        texts.push_back(displayText(bytesOf(i)));
     }
-
-    std::string m_bytes;
-    std::vector<Entry> m_entries;
-};
+    const std::vector<uint32_t> order = NameOrder().sorted(
+        names.size(), [&texts](uint32_t i) { return texts[i]; }, bytesOf);
+    std::vector<TFileListBox::Entry> entries;
+    entries.reserve(order.size());
+    for (const uint32_t index : order) {
+        entries.push_back({std::move(texts[index]), index});
+    }
+    return entries;
+}
 
 } // namespace
 
 TFileListBox::TFileListBox(QWidget* parent)
-    : ListBox(parent), m_model(new VectorListModel<QString>(this)), m_directory(QDir::currentPath())
+    : ListBox(parent), m_model(new VectorListModel<Entry>(this)), m_directory(currentFolder())
 {
     setModel(m_model);
     setItemHeight(13);
@@ -101,21 +81,31 @@ void TFileListBox::setMask(const QString& mask)
     }
 }
 
-void TFileListBox::setDirectory(const QString& folder)
+void TFileListBox::setDirectory(const QByteArray& folder)
 {
     // Names on this system differ by case, so folders are compared exactly.
     if (folder == m_directory) {
         return;
     }
     m_directory = enterFolder(folder);
+    changeWorkingFolder(m_directory);
     if (isWindowCreated()) {
         readFileNames();
     }
 }
 
-const std::vector<QString>& TFileListBox::Items() const
+const std::vector<TFileListBox::Entry>& TFileListBox::Items() const
 {
     return m_model->items();
+}
+
+QByteArray TFileListBox::ItemName(int row) const
+{
+    if (row < 0 || row >= static_cast<int>(Items().size())) {
+        return QByteArray();
+    }
+    const std::string_view name = m_names.at(Items()[static_cast<size_t>(row)].name);
+    return QByteArray(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 QByteArray TFileListBox::SelectedPath() const
@@ -124,7 +114,7 @@ QByteArray TFileListBox::SelectedPath() const
     if (row < 0) {
         return QByteArray();
     }
-    return QFile::encodeName(joinPath(m_directory, Items()[static_cast<size_t>(row)]));
+    return joinPath(m_directory, ItemName(row));
 }
 
 void TFileListBox::windowCreated()
@@ -136,17 +126,20 @@ void TFileListBox::readFileNames()
 {
     BusyPointer busy;
     m_model->setItems({}); // the selection goes with the old names
-    ListedNames names;
-    listPlainFiles(m_directory, NameMask(m_mask), [&](std::string_view name) {
-        names.add(name);
-        if (names.size() == kBusyFromEntry) {
+    // The names come from a call of their own, bounded in time; they are then
+    // taken into the list one by one, the busy pointer from the 101st on.
+    ListedNames names = listPlainFiles(m_directory, NameMask(m_mask));
+    for (size_t taken = 1; taken <= names.size(); ++taken) {
+        if (taken == kBusyFromEntry) {
             busy.switchOn();
         }
         if (m_readObserver) {
-            m_readObserver(static_cast<int>(names.size()));
+            m_readObserver(static_cast<int>(taken));
         }
-    });
-    m_model->setItems(names.sorted());
+    }
+    std::vector<Entry> entries = sortedEntries(names);
+    m_names = std::move(names);
+    m_model->setItems(std::move(entries));
 }
 
 void TFileListBox::userSelected(int /*row*/)
@@ -156,10 +149,14 @@ void TFileListBox::userSelected(int /*row*/)
     }
 }
 
+int TFileListBox::textLeft(int /*row*/) const
+{
+    return 2;
+}
+
 void TFileListBox::drawRowContents(QPainter& painter, const QRect& rect, int row) const
 {
-    constexpr int kTextLeft = 2;
-    painter.drawText(rect.adjusted(kTextLeft, 0, 0, 0),
+    painter.drawText(rect.adjusted(textLeft(row), 0, 0, 0),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                     Items()[static_cast<size_t>(row)]);
+                     Items()[static_cast<size_t>(row)].text);
 }

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "browser/folderio.h"
 #include "browser/listbox.h"
 
+#include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -11,8 +14,9 @@ template <typename Item>
 class VectorListModel;
 
 // The file list: the plain files of its folder whose names match its mask,
-// sorted without regard to case. It reads its folder when its window is first
-// shown and again on every change of folder, and only then.
+// in the locale's alphabetical order without regard to case (NameOrder). It
+// reads its folder when its window is first shown and again on every change
+// of folder, and only then; the process's current folder follows it.
 class TFileListBox : public ListBox {
     Q_OBJECT
 public:
@@ -22,14 +26,23 @@ public:
     void setMask(const QString& mask);
 
     // The folder listed: absolute, as the system resolves it.
-    QString Directory() const { return m_directory; }
+    QByteArray Directory() const { return m_directory; }
     // Moves the list to `folder` and reads it, unless it is the folder already
     // listed. Throws EInOutError when the folder may not be entered; the list
     // then stays as it was.
-    void setDirectory(const QString& folder);
+    void setDirectory(const QByteArray& folder);
 
-    // The listed names, in their order.
-    const std::vector<QString>& Items() const;
+    // A listed entry: its name as shown, and where its name as the system
+    // gives it is kept.
+    struct Entry {
+        QString text;
+        uint32_t name = 0; // its index in the names as read
+    };
+
+    // The listed entries, in their order.
+    const std::vector<Entry>& Items() const;
+    // The name of entry `row` as the system gives it.
+    QByteArray ItemName(int row) const;
     // The selected entry, or -1.
     int ItemIndex() const { return selectedRow(); }
 
@@ -55,12 +68,14 @@ protected:
     void windowCreated() override;
     void userSelected(int row) override;
     void drawRowContents(QPainter& painter, const QRect& rect, int row) const override;
+    int textLeft(int row) const override;
 
 private:
     void readFileNames();
 
-    VectorListModel<QString>* m_model;
+    VectorListModel<Entry>* m_model;
+    ListedNames m_names;
     QString m_mask = QStringLiteral("*.*");
-    QString m_directory;
+    QByteArray m_directory;
     std::function<void(int entries)> m_readObserver;
 };

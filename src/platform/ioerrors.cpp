@@ -30,6 +30,13 @@ constexpr SystemCode kSystemCodes[] = {
     {ENFILE, 4},       // the system has too many open files
     {EACCES, 5},       // permission refused
     {EPERM, 5},        // operation not permitted
+    // A volume that cannot be reached is a drive that is not ready.
+    {ENOTCONN, kNotReadyCode},     // the share's connection is gone
+    {EHOSTDOWN, kNotReadyCode},    // its server is down
+    {EHOSTUNREACH, kNotReadyCode}, // or cannot be reached
+    {ETIMEDOUT, kNotReadyCode},    // or did not answer in time
+    {ENOMEDIUM, kNotReadyCode},    // no medium in the drive
+    {ESTALE, kNotReadyCode},       // the server no longer knows the file
 };
 
 } // namespace
@@ -52,6 +59,11 @@ int inOutErrorCode(int systemError)
         }
     }
     return 0;
+}
+
+EInOutError volumeNotReady()
+{
+    return EInOutError(kNotReadyCode, inOutErrorText(kNotReadyCode));
 }
 
 EInOutError inOutError(int systemError)

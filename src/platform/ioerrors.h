@@ -9,6 +9,10 @@
 
 #include <string>
 
+// The code of a drive that is not ready: no medium, or a volume that does not
+// answer.
+inline constexpr int kNotReadyCode = 21;
+
 // The text of I/O failure `code`; codes without a text of their own read
 // "I/O error <code>".
 std::string inOutErrorText(int code);
@@ -21,3 +25,6 @@ int inOutErrorCode(int systemError);
 // of its own keeps its value and reads "I/O error <number>", even where that
 // value equals one of the codes above (EIO is 5, not "File access denied").
 EInOutError inOutError(int systemError);
+
+// The failure of a volume that does not answer: "I/O error 21".
+EInOutError volumeNotReady();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/machinefigures.h"
 
+#include "platform/boundedcall.h"
+
 #include <limits>
 #include <sys/statvfs.h>
 #include <sys/sysinfo.h>
@@ -47,9 +49,18 @@ std::int64_t freeBytesOnVolumeOf(const char* path)
     return productOrMax(volume.f_bavail, volume.f_frsize);
 }
 
+std::int64_t freeBytesOfCurrentVolume()
+{
+    // The current folder may be on a share that no longer answers; the
+    // figure then reads as a failed query.
+    const std::optional<std::int64_t> bytes =
+        callWithDeadline([](CallProgress&) { return freeBytesOnVolumeOf("."); });
+    return bytes.value_or(-1);
+}
+
 MachineQueries systemMachineQueries()
 {
-    return {&totalPhysicalMemory, [] { return freeBytesOnVolumeOf("."); }};
+    return {&totalPhysicalMemory, &freeBytesOfCurrentVolume};
 }
 
 const MachineQueries& machineQueries()

@@ -14,6 +14,10 @@ std::uint64_t totalPhysicalMemory();
 // -1 when the query fails.
 std::int64_t freeBytesOnVolumeOf(const char* path);
 
+// Free bytes on the volume of the current folder, as freeBytesOnVolumeOf; -1
+// also when the volume does not answer within kVolumeDeadline.
+std::int64_t freeBytesOfCurrentVolume();
+
 struct MachineQueries {
     std::function<std::uint64_t()> totalPhysicalMemory;
     // The volume of the current folder at the moment of the call.

@@ -1,106 +1,340 @@
 // SPDX-License-Identifier: MIT
 #include "platform/volumes.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QStorageInfo>
+#include "platform/displaytext.h"
+
+#include <QHash>
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
-bool isUnder(const QString& path, const QString& folder)
+bool isUnder(QByteArrayView path, QByteArrayView folder)
 {
-    if (folder == QLatin1String("/")) {
-        return path.startsWith(u'/');
+    if (folder == "/") {
+        return path.startsWith('/');
     }
-    return path == folder || (path.startsWith(folder) && path.at(folder.size()) == u'/');
+    return path == folder || (path.startsWith(folder) && path.size() > folder.size() &&
+                              path.at(folder.size()) == '/');
 }
 
-// Kernel and runtime file systems; they hold nothing a user browses.
+bool isUnderAny(QByteArrayView path, std::initializer_list<const char*> folders)
+{
+    return std::any_of(folders.begin(), folders.end(),
+                       [path](const char* folder) { return isUnder(path, folder); });
+}
+
+// A folder whose name starts with "." is hidden, and so is what is mounted in
+// it (programs mount their own images there, e.g. /tmp/.mount_x).
+bool hasHiddenPart(QByteArrayView path)
+{
+    return path.contains("/.");
+}
+
+// A FUSE file system reports itself as "fuse.<name>"; the name tells what it is.
+QByteArrayView bareType(QByteArrayView type)
+{
+    return type.startsWith("fuse.") ? type.sliced(5) : type;
+}
+
+bool typeIsOneOf(QByteArrayView type, std::initializer_list<const char*> names)
+{
+    const QByteArrayView bare = bareType(type);
+    return std::any_of(names.begin(), names.end(),
+                       [bare](const char* name) { return bare == name; });
+}
+
+// Where users put what they mount themselves: media, disk images, ISOs.
+bool isUserMountFolder(QByteArrayView mountPoint)
+{
+    return isUnderAny(mountPoint, {"/media", "/run/media", "/mnt"});
+}
+
+// Kernel and runtime file systems and the system's own package images; they
+// hold nothing a user browses.
 bool isSystemMount(const MountRecord& mount)
 {
-    static const QStringList systemFolders = {QStringLiteral("/proc"), QStringLiteral("/sys"),
-                                              QStringLiteral("/dev"), QStringLiteral("/snap")};
-    for (const QString& folder : systemFolders) {
-        if (isUnder(mount.mountPoint, folder)) {
-            return true;
-        }
-    }
-    if (isUnder(mount.mountPoint, QStringLiteral("/run")) &&
-        !isUnder(mount.mountPoint, QStringLiteral("/run/media"))) {
+    const QByteArray& point = mount.mountPoint;
+    if (isUnderAny(point, {"/proc", "/sys", "/dev", "/etc", "/snap", "/var/lib/snapd",
+                           "/var/lib/docker", "/var/lib/lxcfs"}) ||
+        hasHiddenPart(point)) {
         return true;
     }
-    static const QStringList systemTypes = {
-        QStringLiteral("proc"),        QStringLiteral("sysfs"),   QStringLiteral("devtmpfs"),
-        QStringLiteral("devpts"),      QStringLiteral("cgroup"),  QStringLiteral("cgroup2"),
-        QStringLiteral("securityfs"),  QStringLiteral("debugfs"), QStringLiteral("tracefs"),
-        QStringLiteral("configfs"),    QStringLiteral("fusectl"), QStringLiteral("mqueue"),
-        QStringLiteral("hugetlbfs"),   QStringLiteral("pstore"),  QStringLiteral("bpf"),
-        QStringLiteral("binfmt_misc"), QStringLiteral("autofs"),  QStringLiteral("efivarfs"),
-        QStringLiteral("rpc_pipefs"),  QStringLiteral("nsfs"),    QStringLiteral("squashfs")};
-    if (systemTypes.contains(mount.fileSystemType)) {
+    if (isUnder(point, "/run") && !isUnder(point, "/run/media")) {
         return true;
     }
-    return mount.device.startsWith(QLatin1String("/dev/loop"));
+    if (typeIsOneOf(mount.fileSystemType,
+                    {"proc",       "sysfs",   "devtmpfs", "devpts",      "cgroup",  "cgroup2",
+                     "securityfs", "debugfs", "tracefs",  "configfs",    "fusectl", "mqueue",
+                     "hugetlbfs",  "pstore",  "bpf",      "binfmt_misc", "autofs",  "efivarfs",
+                     "rpc_pipefs", "nsfs",    "lxcfs"})) {
+        return true;
+    }
+    // Packages come as squashfs images (snaps, live systems); an image the
+    // user opened is mounted where users mount things.
+    return mount.fileSystemType == "squashfs" && !isUserMountFolder(point);
 }
 
-bool typeIsOneOf(const QString& type, const QStringList& names)
+bool isNetworkType(QByteArrayView type)
 {
-    // FUSE file systems report themselves as "fuse.<name>".
-    const QString bare = type.startsWith(QLatin1String("fuse.")) ? type.mid(5) : type;
-    return names.contains(bare);
+    return typeIsOneOf(type, {"nfs", "nfs4", "cifs", "smb3", "smbfs", "sshfs", "9p", "afs", "ceph",
+                              "glusterfs", "davfs", "ncpfs", "rclone", "s3fs", "curlftpfs"});
 }
 
-bool isNetworkType(const QString& type)
+bool isOpticalType(QByteArrayView type)
 {
-    static const QStringList names = {
-        QStringLiteral("nfs"),       QStringLiteral("nfs4"),  QStringLiteral("cifs"),
-        QStringLiteral("smb3"),      QStringLiteral("smbfs"), QStringLiteral("sshfs"),
-        QStringLiteral("9p"),        QStringLiteral("afs"),   QStringLiteral("ceph"),
-        QStringLiteral("glusterfs"), QStringLiteral("davfs"), QStringLiteral("ncpfs")};
-    return typeIsOneOf(type, names);
+    return type == "iso9660" || type == "udf";
 }
 
-bool isOpticalType(const QString& type)
+bool isRamType(QByteArrayView type)
 {
-    return type == QLatin1String("iso9660") || type == QLatin1String("udf");
-}
-
-bool isRamType(const QString& type)
-{
-    return type == QLatin1String("tmpfs") || type == QLatin1String("ramfs");
+    return type == "tmpfs" || type == "ramfs";
 }
 
 QString labelText(const MountRecord& mount)
 {
-    return QStringLiteral("%1: %2").arg(mount.mountPoint,
-                                        QStringLiteral("[%1]").arg(mount.label.toLower()));
+    return QStringLiteral("%1: [%2]").arg(displayText(mount.mountPoint), mount.label.toLower());
+}
+
+int octalDigit(char c)
+{
+    return (c >= '0' && c <= '7') ? c - '0' : -1;
+}
+
+// A mountinfo field with its "\ooo" escapes decoded.
+QByteArray decodeMountInfoField(QByteArrayView field)
+{
+    QByteArray decoded;
+    decoded.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && octalDigit(field[i + 1]) >= 0 &&
+            octalDigit(field[i + 2]) >= 0 && octalDigit(field[i + 3]) >= 0) {
+            decoded.append(static_cast<char>(octalDigit(field[i + 1]) * 64 +
+                                             octalDigit(field[i + 2]) * 8 +
+                                             octalDigit(field[i + 3])));
+            i += 3;
+        } else {
+            decoded.append(field[i]);
+        }
+    }
+    return decoded;
+}
+
+// The record of one mountinfo line:
+//   36 35 98:0 /mnt1 /mnt2 rw,noatime master:1 - ext3 /dev/root rw,errors=continue
+//   id parent dev root mount-point options [optional fields...] - type source super-options
+std::optional<MountRecord> parseMountInfoLine(QByteArrayView line)
+{
+    const QList<QByteArrayView> fields = [line] {
+        QList<QByteArrayView> parts;
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= line.size(); ++i) {
+            if (i == line.size() || line[i] == ' ') {
+                parts.append(line.sliced(start, i - start));
+                start = i + 1;
+            }
+        }
+        return parts;
+    }();
+    constexpr qsizetype kRoot = 3;
+    constexpr qsizetype kMountPoint = 4;
+    constexpr qsizetype kFirstOptional = 6;
+    qsizetype separator = kFirstOptional;
+    while (separator < fields.size() && fields[separator] != "-") {
+        ++separator;
+    }
+    if (separator + 2 >= fields.size()) {
+        return std::nullopt;
+    }
+    MountRecord mount;
+    mount.root = decodeMountInfoField(fields[kRoot]);
+    mount.mountPoint = decodeMountInfoField(fields[kMountPoint]);
+    mount.fileSystemType = decodeMountInfoField(fields[separator + 1]);
+    mount.device = decodeMountInfoField(fields[separator + 2]);
+    if (!mount.mountPoint.startsWith('/')) {
+        return std::nullopt;
+    }
+    return mount;
+}
+
+std::optional<QByteArray> readLink(const QByteArray& path)
+{
+    std::array<char, 4096> target{};
+    const ssize_t length = readlink(path.constData(), target.data(), target.size());
+    if (length <= 0 || static_cast<size_t>(length) >= target.size()) {
+        return std::nullopt;
+    }
+    return QByteArray(target.data(), length);
+}
+
+// `path` with "." and ".." parts taken out, without asking the system.
+QByteArray lexicallyNormal(const QByteArray& path)
+{
+    QList<QByteArray> parts;
+    for (const QByteArray& part : path.split('/')) {
+        if (part.isEmpty() || part == ".") {
+            continue;
+        }
+        if (part == "..") {
+            if (!parts.isEmpty()) {
+                parts.removeLast();
+            }
+        } else {
+            parts.append(part);
+        }
+    }
+    QByteArray normal;
+    for (const QByteArray& part : parts) {
+        normal += '/' + part;
+    }
+    return normal.isEmpty() ? QByteArray("/") : normal;
+}
+
+// The device node that a path under /dev names, following its symbolic links
+// by reading them only (/dev/mapper/x -> /dev/dm-0, /dev/disk/by-uuid/... ->
+// /dev/sda1). The node itself is never opened or stat'ed.
+QByteArray deviceNode(QByteArray path)
+{
+    for (int hop = 0; hop < 16; ++hop) {
+        const std::optional<QByteArray> target = readLink(path);
+        if (!target) {
+            break;
+        }
+        const QByteArray folder = path.left(path.lastIndexOf('/'));
+        path = lexicallyNormal(target->startsWith('/') ? *target : folder + '/' + *target);
+    }
+    return path;
+}
+
+QByteArray readSmallFile(const QByteArray& path)
+{
+    const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return QByteArray();
+    }
+    std::array<char, 64> buffer{};
+    const ssize_t length = read(fd, buffer.data(), buffer.size());
+    close(fd);
+    return length > 0 ? QByteArray(buffer.data(), length).trimmed() : QByteArray();
 }
 
 // The block device's removable flag, from sysfs; a partition takes its disk's.
-bool isRemovableDevice(const QString& device)
+bool isRemovableNode(const QByteArray& node)
 {
-    if (!device.startsWith(QLatin1String("/dev/"))) {
+    if (!node.startsWith("/dev/")) {
         return false;
     }
-    const QString node = QFileInfo(device).canonicalFilePath(); // /dev/mapper/x -> /dev/dm-0
-    if (node.isEmpty()) {
-        return false;
+    const QByteArray name = node.mid(node.lastIndexOf('/') + 1);
+    QByteArray block = "/sys/class/block/" + name;
+    if (!readSmallFile(block + "/partition").isEmpty()) {
+        // .../block/sdb/sdb1: the disk is the folder above the partition.
+        const std::optional<QByteArray> target = readLink(block);
+        if (!target) {
+            return false;
+        }
+        const QByteArray full = lexicallyNormal("/sys/class/block/" + *target);
+        const QByteArray disk = full.left(full.lastIndexOf('/'));
+        return readSmallFile(disk + "/removable") == "1";
     }
-    QString block = QFileInfo(QStringLiteral("/sys/class/block/") + QFileInfo(node).fileName())
-                        .canonicalFilePath();
-    if (block.isEmpty()) {
-        return false;
+    return readSmallFile(block + "/removable") == "1";
+}
+
+// Volume labels by device node, from the links udev keeps under
+// /dev/disk/by-label (named by the label, pointing at the node).
+QHash<QByteArray, QString> labelsByDevice()
+{
+    QHash<QByteArray, QString> labels;
+    const QByteArray folder = "/dev/disk/by-label";
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.constData()), closedir);
+    if (!dir) {
+        return labels;
     }
-    if (QFileInfo::exists(block + QStringLiteral("/partition"))) {
-        block = QFileInfo(block).path();
+    while (const dirent* entry = readdir(dir.get())) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith('.')) {
+            continue;
+        }
+        labels.insert(deviceNode(folder + '/' + name), displayText(decodeUdevName(name)));
     }
-    QFile flag(block + QStringLiteral("/removable"));
-    return flag.open(QIODevice::ReadOnly) && flag.read(1) == "1";
+    return labels;
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+QByteArray readMountTable()
+{
+    QByteArray table;
+    const int fd = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return table;
+    }
+    std::array<char, 16384> buffer{};
+    for (;;) {
+        const ssize_t length = read(fd, buffer.data(), buffer.size());
+        if (length < 0 && errno == EINTR) {
+            continue;
+        }
+        if (length <= 0) {
+            break;
+        }
+        table.append(buffer.data(), length);
+    }
+    close(fd);
+    return table;
 }
 
 } // namespace
+
+QList<MountRecord> parseMountInfo(QByteArrayView table)
+{
+    QList<MountRecord> mounts;
+    qsizetype start = 0;
+    while (start < table.size()) {
+        qsizetype end = table.indexOf('\n', start);
+        if (end < 0) {
+            end = table.size();
+        }
+        if (std::optional<MountRecord> mount =
+                parseMountInfoLine(table.sliced(start, end - start))) {
+            mounts.append(std::move(*mount));
+        }
+        start = end + 1;
+    }
+    return mounts;
+}
+
+QByteArray decodeUdevName(QByteArrayView name)
+{
+    QByteArray decoded;
+    decoded.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' &&
+            hexDigit(name[i + 2]) >= 0 && hexDigit(name[i + 3]) >= 0) {
+            decoded.append(static_cast<char>(hexDigit(name[i + 2]) * 16 + hexDigit(name[i + 3])));
+            i += 3;
+        } else {
+            decoded.append(name[i]);
+        }
+    }
+    return decoded;
+}
 
 std::optional<Volume> classifyMount(const MountRecord& mount)
 {
@@ -111,12 +345,13 @@ std::optional<Volume> classifyMount(const MountRecord& mount)
     volume.mountPoint = mount.mountPoint;
     if (mount.removable) {
         volume.kind = VolumeKind::Removable;
-        volume.text = mount.mountPoint + u':';
+        volume.text = displayText(mount.mountPoint) + u':';
     } else if (isNetworkType(mount.fileSystemType)) {
         volume.kind = VolumeKind::Network;
         volume.text = mount.device.isEmpty()
                           ? labelText(mount)
-                          : QStringLiteral("%1: %2").arg(mount.mountPoint, mount.device.toLower());
+                          : QStringLiteral("%1: %2").arg(displayText(mount.mountPoint),
+                                                         displayText(mount.device).toLower());
     } else {
         volume.kind = isOpticalType(mount.fileSystemType) ? VolumeKind::Optical
                       : isRamType(mount.fileSystemType)   ? VolumeKind::Ram
@@ -130,16 +365,17 @@ QList<Volume> volumesOf(const QList<MountRecord>& mounts)
 {
     QList<Volume> volumes;
     for (const MountRecord& mount : mounts) {
-        if (std::optional<Volume> volume = classifyMount(mount)) {
-            // A mount point mounted over keeps only its last mount.
-            auto same = std::find_if(volumes.begin(), volumes.end(), [&](const Volume& v) {
-                return v.mountPoint == volume->mountPoint;
-            });
-            if (same != volumes.end()) {
-                *same = *volume;
-            } else {
-                volumes.append(*volume);
-            }
+        const auto same = std::find_if(volumes.begin(), volumes.end(), [&](const Volume& v) {
+            return v.mountPoint == mount.mountPoint;
+        });
+        std::optional<Volume> volume = classifyMount(mount);
+        // A later mount on the same mount point hides the earlier one, also
+        // when the later one is not offered itself.
+        if (same != volumes.end()) {
+            volumes.erase(same);
+        }
+        if (volume) {
+            volumes.append(std::move(*volume));
         }
     }
     std::sort(volumes.begin(), volumes.end(),
@@ -149,24 +385,24 @@ QList<Volume> volumesOf(const QList<MountRecord>& mounts)
 
 QList<MountRecord> mountedFileSystems()
 {
-    QList<MountRecord> mounts;
-    for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
-        MountRecord mount;
-        mount.mountPoint = storage.rootPath();
-        mount.device = QString::fromLocal8Bit(storage.device());
-        mount.fileSystemType = QString::fromLatin1(storage.fileSystemType());
-        mount.label = storage.name();
-        mount.removable = isRemovableDevice(mount.device);
-        mounts.append(mount);
+    QList<MountRecord> mounts = parseMountInfo(readMountTable());
+    const QHash<QByteArray, QString> labels = labelsByDevice();
+    for (MountRecord& mount : mounts) {
+        if (!mount.device.startsWith("/dev/")) {
+            continue; // network sources, tmpfs, overlay: no device, no label
+        }
+        const QByteArray node = deviceNode(mount.device);
+        mount.label = labels.value(node);
+        mount.removable = isRemovableNode(node);
     }
     return mounts;
 }
 
-qsizetype volumeHolding(const QList<Volume>& volumes, const QString& folder)
+qsizetype volumeHolding(const QList<Volume>& volumes, QByteArrayView folder)
 {
     qsizetype best = -1;
     for (qsizetype i = 0; i < volumes.size(); ++i) {
-        const QString& mountPoint = volumes.at(i).mountPoint;
+        const QByteArray& mountPoint = volumes.at(i).mountPoint;
         if (isUnder(folder, mountPoint) &&
             (best < 0 || mountPoint.size() > volumes.at(best).mountPoint.size())) {
             best = i;

@@ -3,42 +3,63 @@
 
 // The mounted volumes that hold user files, as the drive box offers them. A
 // mount point stands where a drive letter would stand on other systems.
+//
+// Everything here comes from the system's mount table and from device facts
+// the system keeps beside it (sysfs, the udev links under /dev/disk). No
+// mounted file system is touched: a network share whose server is gone would
+// block any call that reaches it.
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <optional>
 
-// One mounted file system as the system reports it.
+// One mounted file system as the mount table reports it. Paths are bytes, as
+// the system gives them.
 struct MountRecord {
-    QString mountPoint;     // "/media/usb"
-    QString device;         // "/dev/sdb1", "server:/export", "//host/share"
-    QString fileSystemType; // "ext4", "nfs4", "cifs", "iso9660", "tmpfs", ...
-    QString label;          // the volume label; empty when there is none
-    bool removable = false; // the block device's removable flag
+    QByteArray mountPoint;     // "/media/usb"
+    QByteArray device;         // the source: "/dev/sdb1", "server:/export", "//host/share"
+    QByteArray fileSystemType; // "ext4", "nfs4", "cifs", "fuse.sshfs", "tmpfs", ...
+    QString label;             // the volume label; empty when there is none
+    bool removable = false;    // the block device's removable flag
+    QByteArray root = "/";     // the folder of the file system mounted there (bind mounts)
 };
 
 enum class VolumeKind { Removable, Fixed, Network, Optical, Ram };
 
 // A volume as the drive box shows it.
 struct Volume {
-    QString mountPoint;
+    QByteArray mountPoint;
     VolumeKind kind = VolumeKind::Fixed;
     QString text; // the entry text: "/: [system]", "/media/usb:", ...
 
     bool operator==(const Volume&) const = default;
 };
 
+// The records of a mount table in the format of /proc/self/mountinfo, in its
+// order, with the octal escapes of its fields (\040 \011 \012 \134) decoded.
+// Lines that do not have the format are skipped. Labels and removable flags
+// are left empty: they are not in the table.
+QList<MountRecord> parseMountInfo(QByteArrayView table);
+
+// A name from the udev links under /dev/disk (by-label), whose blanks and
+// other special bytes are written as \xNN, decoded.
+QByteArray decodeUdevName(QByteArrayView name);
+
 // The volume of `mount`, or nothing for a mount that holds no user files
-// (kernel and runtime file systems, snap and loop images). Uses nothing but
-// the record, so removable media are never touched.
+// (kernel and runtime file systems, package images). Uses nothing but the
+// record.
 std::optional<Volume> classifyMount(const MountRecord& mount);
 
-// The classified volumes of `mounts`, in mount-point order.
+// The classified volumes of `mounts`, in mount-point order; of several mounts
+// on one mount point the last one, which hides the others.
 QList<Volume> volumesOf(const QList<MountRecord>& mounts);
 
-// What the system reports of its mounted file systems now.
+// What the system's mount table holds now, with the labels of the udev links
+// and the removable flags of sysfs.
 QList<MountRecord> mountedFileSystems();
 
 // The index of the volume in `volumes` that holds `folder` (the longest mount
 // point that contains it), or -1.
-qsizetype volumeHolding(const QList<Volume>& volumes, const QString& folder);
+qsizetype volumeHolding(const QList<Volume>& volumes, QByteArrayView folder);

@@ -61,6 +61,17 @@ private:
     QString m_previous;
 };
 
+// The controls keep paths as bytes; the trees of these tests are ASCII, so the
+// two convert without loss.
+inline QString pathText(const QByteArray& path)
+{
+    return QFile::decodeName(path);
+}
+inline QByteArray pathBytes(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
 // Replaces the folder check for the life of this object.
 class ReplacedFolderCheck {
 public:
@@ -78,7 +89,7 @@ private:
 // A check that refuses `refused` with `error` and lets the system decide the rest.
 inline FolderCheck refusing(const QString& refused, int error)
 {
-    return [refused, error](const QString& folder) {
+    return [refused = pathBytes(refused), error](const QByteArray& folder) {
         return folder == refused ? error : systemFolderCheck(folder);
     };
 }

@@ -51,10 +51,10 @@ private slots:
         QCOMPARE(form.FileListBox1->Items().size(), size_t(2));
         QCOMPARE(form.FileListBox1->ItemIndex(), -1);
         QCOMPARE(clicks, 0);
-        QCOMPARE(form.DirectoryListBox1->Directory(), tree.path("pics"));
+        QCOMPARE(pathText(form.DirectoryListBox1->Directory()), tree.path("pics"));
         QCOMPARE(form.DirectoryListBox1->rows().back().text, QStringLiteral("sub"));
         QVERIFY(form.DriveComboBox1->currentIndex() >= 0);
-        QVERIFY(tree.path("pics").startsWith(form.DriveComboBox1->Drive()));
+        QVERIFY(tree.path("pics").startsWith(pathText(form.DriveComboBox1->Drive())));
     }
 };
 

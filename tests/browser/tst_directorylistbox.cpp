@@ -18,7 +18,11 @@ using Kind = TDirectoryListBox::RowKind;
 
 QStringList itemsOf(const TFileListBox& list)
 {
-    return QStringList(list.Items().begin(), list.Items().end());
+    QStringList texts;
+    for (const TFileListBox::Entry& entry : list.Items()) {
+        texts << entry.text;
+    }
+    return texts;
 }
 
 QStringList rowTexts(const TDirectoryListBox& list)
@@ -137,14 +141,14 @@ private slots:
         FolderTree tree({"pics/tools/old/sub/"});
         Browser browser(tree.path("pics/tools/old"));
         const int current = browser.folders->currentFolderRow();
-        QCOMPARE(browser.folders->targetOf(0), QStringLiteral("/"));
-        QCOMPARE(browser.folders->targetOf(1),
+        QCOMPARE(pathText(browser.folders->targetOf(0)), QStringLiteral("/"));
+        QCOMPARE(pathText(browser.folders->targetOf(1)),
                  QStringLiteral("/") + tree.root().split(u'/', Qt::SkipEmptyParts).first());
-        QCOMPARE(browser.folders->targetOf(current - 2), tree.path("pics"));
-        QCOMPARE(browser.folders->targetOf(current - 1), tree.path("pics/tools"));
-        QCOMPARE(browser.folders->targetOf(current), tree.path("pics/tools/old"));
-        QCOMPARE(browser.folders->targetOf(current + 1), tree.path("pics/tools/old/sub"));
-        QCOMPARE(browser.folders->targetOf(current + 2), QString());
+        QCOMPARE(pathText(browser.folders->targetOf(current - 2)), tree.path("pics"));
+        QCOMPARE(pathText(browser.folders->targetOf(current - 1)), tree.path("pics/tools"));
+        QCOMPARE(pathText(browser.folders->targetOf(current)), tree.path("pics/tools/old"));
+        QCOMPARE(pathText(browser.folders->targetOf(current + 1)), tree.path("pics/tools/old/sub"));
+        QCOMPARE(pathText(browser.folders->targetOf(current + 2)), QString());
     }
 
     void aDoubleClickOpensASubfolder()
@@ -155,10 +159,10 @@ private slots:
         QCOMPARE(browser.fileClicks, 1);
 
         browser.doubleClick(QStringLiteral("tools"));
-        QCOMPARE(browser.folders->Directory(), tree.path("pics/tools"));
+        QCOMPARE(pathText(browser.folders->Directory()), tree.path("pics/tools"));
         QCOMPARE(rowTexts(*browser.folders).last(2), QStringList({"tools", "old"}));
         QCOMPARE(browser.folders->selectedRow(), browser.folders->currentFolderRow());
-        QCOMPARE(browser.files->Directory(), tree.path("pics/tools"));
+        QCOMPARE(pathText(browser.files->Directory()), tree.path("pics/tools"));
         QCOMPARE(itemsOf(*browser.files), QStringList{"open.bmp"});
         // The file list was read anew: nothing selected and no click event.
         QCOMPARE(browser.files->ItemIndex(), -1);
@@ -171,11 +175,11 @@ private slots:
         Browser browser(tree.path("pics/tools/old"));
         QTest::keyClick(browser.folders.get(), Qt::Key_Up);
         QTest::keyClick(browser.folders.get(), Qt::Key_Up);
-        QCOMPARE(browser.folders->Directory(),
+        QCOMPARE(pathText(browser.folders->Directory()),
                  tree.path("pics/tools/old")); // only the highlight moved
         QTest::keyClick(browser.folders.get(), Qt::Key_Return);
-        QCOMPARE(browser.folders->Directory(), tree.path("pics"));
-        QCOMPARE(browser.files->Directory(), tree.path("pics"));
+        QCOMPARE(pathText(browser.folders->Directory()), tree.path("pics"));
+        QCOMPARE(pathText(browser.files->Directory()), tree.path("pics"));
         QCOMPARE(itemsOf(*browser.files), QStringList{"Logo.bmp"});
     }
 
@@ -191,8 +195,8 @@ private slots:
         QCOMPARE(browser.folders->selectedRow(), tools + 1);
         QTest::mouseClick(browser.folders->viewport(), Qt::RightButton, {}, browser.rowCentre(0));
         QCOMPARE(browser.folders->selectedRow(), tools + 1);
-        QCOMPARE(browser.folders->Directory(), tree.path("pics"));
-        QCOMPARE(browser.files->Directory(), tree.path("pics"));
+        QCOMPARE(pathText(browser.folders->Directory()), tree.path("pics"));
+        QCOMPARE(pathText(browser.files->Directory()), tree.path("pics"));
     }
 
     void openingTheCurrentRowChangesNothing_data()
@@ -242,9 +246,9 @@ private slots:
         browser.doubleClick(QStringLiteral("zeta"));
 
         QCOMPARE(box.texts, QStringList{message});
-        QCOMPARE(browser.folders->Directory(), tree.path("pics"));
+        QCOMPARE(pathText(browser.folders->Directory()), tree.path("pics"));
         QCOMPARE(rowTexts(*browser.folders), rowsBefore);
-        QCOMPARE(browser.files->Directory(), tree.path("pics"));
+        QCOMPARE(pathText(browser.files->Directory()), tree.path("pics"));
         QCOMPARE(browser.files->SelectedPath(), QFile::encodeName(tree.path("pics/Logo.bmp")));
         QCOMPARE(QDir::currentPath(), cwdBefore);
     }
@@ -257,7 +261,7 @@ private slots:
         // follows, it is refused.
         int checks = 0;
         const QString tools = tree.path("pics/tools");
-        ReplacedFolderCheck check([&checks, tools](const QString& folder) {
+        ReplacedFolderCheck check([&checks, tools](const QByteArray& folder) {
             return folder == tools && ++checks > 1 ? EACCES : systemFolderCheck(folder);
         });
         ErrorBoxRecorder box;
@@ -265,9 +269,9 @@ private slots:
         browser.doubleClick(QStringLiteral("tools"));
 
         QCOMPARE(box.texts, QStringList{"File access denied."});
-        QCOMPARE(browser.folders->Directory(), tools);
+        QCOMPARE(pathText(browser.folders->Directory()), tools);
         QCOMPARE(rowTexts(*browser.folders).last(), QStringLiteral("old"));
-        QCOMPARE(browser.files->Directory(), tree.path("pics"));
+        QCOMPARE(pathText(browser.files->Directory()), tree.path("pics"));
         QCOMPARE(itemsOf(*browser.files), QStringList{"Logo.bmp"});
     }
 

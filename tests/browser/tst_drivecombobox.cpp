@@ -10,13 +10,18 @@
 #include <QAbstractItemView>
 #include <QStyleOptionComboBox>
 #include <QTest>
+#include <QWheelEvent>
 #include <memory>
 
 namespace {
 
 QStringList itemsOf(const TFileListBox& list)
 {
-    return QStringList(list.Items().begin(), list.Items().end());
+    QStringList texts;
+    for (const TFileListBox::Entry& entry : list.Items()) {
+        texts << entry.text;
+    }
+    return texts;
 }
 
 // The three controls as the window links them, on made-up volumes whose mount
@@ -60,9 +65,9 @@ struct Volumes {
     Volumes()
         : tree({"a/pics/one.bmp", "a/pics/deep/", "a/top.bmp", "b/two.bmp", "b/x/three.bmp",
                 "c/four.bmp"}),
-          mounts({{tree.path("a"), "/dev/sda1", "ext4", "Disk A", false},
-                  {tree.path("c"), "tmpfs", "tmpfs", "", false},
-                  {tree.path("b"), "/dev/sdb1", "vfat", "STICK", true}})
+          mounts({{QFile::encodeName(tree.path("a")), "/dev/sda1", "ext4", "Disk A", false},
+                  {QFile::encodeName(tree.path("c")), "tmpfs", "tmpfs", "", false},
+                  {QFile::encodeName(tree.path("b")), "/dev/sdb1", "vfat", "STICK", true}})
     {
     }
     FolderTree tree;
@@ -85,8 +90,8 @@ private slots:
         QCOMPARE(texts, QStringList({v.tree.path("a") + ": [disk a]", v.tree.path("b") + ":",
                                      v.tree.path("c") + ": []"}));
         QCOMPARE(browser.drives->currentIndex(), 0);
-        QCOMPARE(browser.drives->Drive(), v.tree.path("a"));
-        QCOMPARE(browser.folders->Directory(), v.tree.path("a/pics"));
+        QCOMPARE(pathText(browser.drives->Drive()), v.tree.path("a"));
+        QCOMPARE(pathText(browser.folders->Directory()), v.tree.path("a/pics"));
     }
 
     void aStartOutsideEveryVolumeChoosesNone()
@@ -94,9 +99,9 @@ private slots:
         Volumes v;
         Browser browser(v.tree.root(), v.mounts);
         QCOMPARE(browser.drives->currentIndex(), -1);
-        QCOMPARE(browser.drives->Drive(), QString());
+        QCOMPARE(pathText(browser.drives->Drive()), QString());
         browser.key(Qt::Key_Down); // the first entry
-        QCOMPARE(browser.folders->Directory(), v.tree.path("a"));
+        QCOMPARE(pathText(browser.folders->Directory()), v.tree.path("a"));
     }
 
     void keysInTheClosedBoxMoveTheListsAtOnce()
@@ -104,16 +109,16 @@ private slots:
         Volumes v;
         Browser browser(v.tree.path("a/pics"), v.mounts);
         browser.key(Qt::Key_Down);
-        QCOMPARE(browser.drives->Drive(), v.tree.path("b"));
+        QCOMPARE(pathText(browser.drives->Drive()), v.tree.path("b"));
         // The first visit to a volume goes to its mount point.
-        QCOMPARE(browser.folders->Directory(), v.tree.path("b"));
-        QCOMPARE(browser.files->Directory(), v.tree.path("b"));
+        QCOMPARE(pathText(browser.folders->Directory()), v.tree.path("b"));
+        QCOMPARE(pathText(browser.files->Directory()), v.tree.path("b"));
         QCOMPARE(itemsOf(*browser.files), QStringList{"two.bmp"});
 
         // Back on a volume seen before: the folder last shown there.
         browser.key(Qt::Key_Up);
-        QCOMPARE(browser.drives->Drive(), v.tree.path("a"));
-        QCOMPARE(browser.folders->Directory(), v.tree.path("a/pics"));
+        QCOMPARE(pathText(browser.drives->Drive()), v.tree.path("a"));
+        QCOMPARE(pathText(browser.folders->Directory()), v.tree.path("a/pics"));
         QCOMPARE(itemsOf(*browser.files), QStringList{"one.bmp"});
     }
 
@@ -123,22 +128,87 @@ private slots:
         Browser browser(v.tree.path("a/pics"), v.mounts);
         browser.folders->openRow(browser.folders->currentFolderRow() + 1); // "deep"
         browser.key(Qt::Key_End);
-        QCOMPARE(browser.folders->Directory(), v.tree.path("c"));
+        QCOMPARE(pathText(browser.folders->Directory()), v.tree.path("c"));
         browser.key(Qt::Key_Home);
-        QCOMPARE(browser.folders->Directory(), v.tree.path("a/pics/deep"));
+        QCOMPARE(pathText(browser.folders->Directory()), v.tree.path("a/pics/deep"));
+    }
+
+    void aRememberedFolderThatIsGoneFallsBackToTheMountPoint()
+    {
+        Volumes v;
+        Browser browser(v.tree.path("a/pics"), v.mounts);
+        browser.folders->openRow(browser.folders->currentFolderRow() + 1); // "deep"
+        browser.key(Qt::Key_End);
+        QCOMPARE(pathText(browser.folders->Directory()), v.tree.path("c"));
+        QVERIFY(QDir(v.tree.path("a/pics")).removeRecursively());
+        ErrorBoxRecorder box;
+
+        browser.key(Qt::Key_Home);
+        QCOMPARE(box.texts, QStringList());
+        QCOMPARE(pathText(browser.drives->Drive()), v.tree.path("a"));
+        QCOMPARE(pathText(browser.folders->Directory()), v.tree.path("a"));
+        QCOMPARE(pathText(browser.files->Directory()), v.tree.path("a"));
+        QCOMPARE(itemsOf(*browser.files), QStringList{"top.bmp"});
+    }
+
+    void theWheelOverTheClosedBoxDoesNothing_data()
+    {
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<int>("delta");
+        QTest::newRow("without focus, down") << false << -120;
+        QTest::newRow("without focus, up") << false << 120;
+        QTest::newRow("with focus, down") << true << -120;
+    }
+    void theWheelOverTheClosedBoxDoesNothing()
+    {
+        QFETCH(bool, focused);
+        QFETCH(int, delta);
+        Volumes v;
+        Browser browser(v.tree.path("b"), v.mounts); // the middle entry
+        if (focused) {
+            browser.drives->setFocus();
+        }
+        const QPointF centre = QRectF(browser.drives->rect()).center();
+        for (int notch = 0; notch < 3; ++notch) {
+            QWheelEvent wheel(centre, browser.drives->mapToGlobal(centre), QPoint(),
+                              QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QCoreApplication::sendEvent(browser.drives.get(), &wheel);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(browser.drives->currentIndex(), 1);
+        QCOMPARE(pathText(browser.drives->Drive()), v.tree.path("b"));
+        QCOMPARE(pathText(browser.folders->Directory()), v.tree.path("b"));
+        QCOMPARE(pathText(browser.files->Directory()), v.tree.path("b"));
+    }
+
+    void theWorkingFolderFollowsTheFileList()
+    {
+        Volumes v;
+        Browser browser(v.tree.path("a/pics"), v.mounts);
+        browser.key(Qt::Key_Down);
+        QCOMPARE(QDir::currentPath(), v.tree.path("b"));
+        browser.folders->openRow(browser.folders->currentFolderRow() + 1); // "x"
+        QCOMPARE(QDir::currentPath(), v.tree.path("b/x"));
+        // A volume that cannot be entered leaves it where it is.
+        QVERIFY(QDir(v.tree.path("c")).removeRecursively());
+        ErrorBoxRecorder box;
+        browser.key(Qt::Key_Down);
+        QCOMPARE(box.texts, QStringList{"File not found."});
+        QCOMPARE(QDir::currentPath(), v.tree.path("b/x"));
     }
 
     void theBoxFollowsTheFolderListOntoAnotherVolume()
     {
         Volumes v;
         Browser browser(v.tree.path("a/pics"), v.mounts);
-        browser.folders->setDirectory(v.tree.path("b/x"));
-        QCOMPARE(browser.drives->Drive(), v.tree.path("b"));
+        browser.folders->setDirectory(pathBytes(v.tree.path("b/x")));
+        QCOMPARE(pathText(browser.drives->Drive()), v.tree.path("b"));
         QCOMPARE(browser.drives->currentIndex(), 1);
         browser.key(Qt::Key_Up);
-        QCOMPARE(browser.folders->Directory(), v.tree.path("a/pics"));
+        QCOMPARE(pathText(browser.folders->Directory()), v.tree.path("a/pics"));
         browser.key(Qt::Key_Down);
-        QCOMPARE(browser.folders->Directory(), v.tree.path("b/x"));
+        QCOMPARE(pathText(browser.folders->Directory()), v.tree.path("b/x"));
     }
 
     void leavingEveryVolumeChoosesNone()
@@ -146,11 +216,11 @@ private slots:
         Volumes v;
         Browser browser(v.tree.path("a/pics"), v.mounts);
         browser.folders->openRow(0); // "/", on none of the made-up volumes
-        QCOMPARE(browser.drives->Drive(), QString());
+        QCOMPARE(pathText(browser.drives->Drive()), QString());
         QCOMPARE(browser.drives->currentIndex(), -1);
         browser.drives->chooseEntry(0);
-        QCOMPARE(browser.folders->Directory(), v.tree.path("a/pics"));
-        QCOMPARE(browser.drives->Drive(), v.tree.path("a"));
+        QCOMPARE(pathText(browser.folders->Directory()), v.tree.path("a/pics"));
+        QCOMPARE(pathText(browser.drives->Drive()), v.tree.path("a"));
     }
 
     void aVolumeThatCannotBeEnteredLeavesTheListsAlone()
@@ -162,10 +232,10 @@ private slots:
 
         browser.key(Qt::Key_End);
         QCOMPARE(box.texts, QStringList{"File not found."});
-        QCOMPARE(browser.drives->Drive(), v.tree.path("c"));
+        QCOMPARE(pathText(browser.drives->Drive()), v.tree.path("c"));
         QCOMPARE(browser.drives->currentIndex(), 2);
-        QCOMPARE(browser.folders->Directory(), v.tree.path("a/pics"));
-        QCOMPARE(browser.files->Directory(), v.tree.path("a/pics"));
+        QCOMPARE(pathText(browser.folders->Directory()), v.tree.path("a/pics"));
+        QCOMPARE(pathText(browser.files->Directory()), v.tree.path("a/pics"));
 
         // The same volume again: it is the current one already, nothing happens.
         browser.drives->chooseEntry(2);
@@ -176,14 +246,14 @@ private slots:
         v.tree.add({"a/pics/new.bmp", "a/pics/newfolder/"});
         browser.key(Qt::Key_Home);
         QCOMPARE(box.texts.size(), 1);
-        QCOMPARE(browser.drives->Drive(), v.tree.path("a"));
+        QCOMPARE(pathText(browser.drives->Drive()), v.tree.path("a"));
         QCOMPARE(browser.drives->currentIndex(), 0);
         QCOMPARE(itemsOf(*browser.files), QStringList{"one.bmp"});
         QCOMPARE(browser.folders->rows().back().text, QStringLiteral("deep"));
 
         // Any other volume works as usual.
         browser.key(Qt::Key_Down);
-        QCOMPARE(browser.folders->Directory(), v.tree.path("b"));
+        QCOMPARE(pathText(browser.folders->Directory()), v.tree.path("b"));
     }
 
     void aClickInTheOpenedListChooses()
@@ -197,7 +267,7 @@ private slots:
         QCOMPARE(second.height(), 13);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second.center());
         QCoreApplication::processEvents();
-        QTRY_COMPARE(browser.folders->Directory(), v.tree.path("b"));
+        QTRY_COMPARE(pathText(browser.folders->Directory()), v.tree.path("b"));
         QVERIFY(!view->isVisible());
     }
 
@@ -208,7 +278,8 @@ private slots:
         for (int i = 0; i < 10; ++i) {
             const QString name = QStringLiteral("v%1/").arg(i);
             tree.add({name});
-            mounts.append({tree.path(name.chopped(1)), "/dev/sdx", "ext4", "", false});
+            mounts.append(
+                {QFile::encodeName(tree.path(name.chopped(1))), "/dev/sdx", "ext4", "", false});
         }
         Browser browser(tree.path("v0"), mounts);
         browser.drives->showPopup();

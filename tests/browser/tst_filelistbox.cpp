@@ -8,15 +8,21 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHelpEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 #include <memory>
 
 namespace {
 
 QStringList itemsOf(const TFileListBox& list)
 {
-    return QStringList(list.Items().begin(), list.Items().end());
+    QStringList texts;
+    for (const TFileListBox::Entry& entry : list.Items()) {
+        texts << entry.text;
+    }
+    return texts;
 }
 
 // A file list on `folder`, shown (so it has read), with its click events counted.
@@ -65,7 +71,7 @@ private slots:
         TFileListBox list;
         list.setFont(formFont());
         list.setMask(QStringLiteral("*.bmp"));
-        QCOMPARE(list.Directory(), tree.root());
+        QCOMPARE(pathText(list.Directory()), tree.root());
         QVERIFY(list.Items().empty());
         list.show();
         QCOMPARE(itemsOf(list), QStringList({"a.bmp"}));
@@ -173,7 +179,7 @@ private slots:
         ShownList shown(tree.path("one"));
         QTest::keyClick(shown.list.get(), Qt::Key_Down);
         QCOMPARE(shown.paths.size(), 1);
-        shown.list->setDirectory(tree.path("two"));
+        shown.list->setDirectory(pathBytes(tree.path("two")));
         QCOMPARE(itemsOf(*shown.list), QStringList{"c.bmp"});
         QCOMPARE(shown.list->ItemIndex(), -1);
         QCOMPARE(shown.list->SelectedPath(), QByteArray());
@@ -185,19 +191,20 @@ private slots:
         FolderTree tree({"one/a.bmp", "two/"});
         ShownList shown(tree.path("one"));
         tree.add({"one/new.bmp"});
-        shown.list->setDirectory(tree.path("one"));
+        shown.list->setDirectory(pathBytes(tree.path("one")));
         QCOMPARE(itemsOf(*shown.list), QStringList{"a.bmp"});
-        shown.list->setDirectory(tree.path("two"));
-        shown.list->setDirectory(tree.path("one") + u'/'); // the same folder, differently written
+        shown.list->setDirectory(pathBytes(tree.path("two")));
+        shown.list->setDirectory(
+            pathBytes(tree.path("one") + u'/')); // the same folder, differently written
         QCOMPARE(itemsOf(*shown.list), QStringList({"a.bmp", "new.bmp"}));
-        QCOMPARE(shown.list->Directory(), tree.path("one"));
+        QCOMPARE(pathText(shown.list->Directory()), tree.path("one"));
     }
 
     void foldersDifferingInCaseAreDifferent()
     {
         FolderTree tree({"Pics/upper.bmp", "pics/lower.bmp"});
         ShownList shown(tree.path("Pics"));
-        shown.list->setDirectory(tree.path("pics"));
+        shown.list->setDirectory(pathBytes(tree.path("pics")));
         QCOMPARE(itemsOf(*shown.list), QStringList{"lower.bmp"});
     }
 
@@ -219,13 +226,13 @@ private slots:
         QTest::keyClick(shown.list.get(), Qt::Key_Down);
         ReplacedFolderCheck check(refusing(tree.path("two"), error));
         try {
-            shown.list->setDirectory(tree.path("two"));
+            shown.list->setDirectory(pathBytes(tree.path("two")));
             QFAIL("the change did not fail");
         } catch (const EInOutError& failure) {
             QCOMPARE(failure.errorCode(), code);
             QCOMPARE(QString::fromStdString(failure.message()), text);
         }
-        QCOMPARE(shown.list->Directory(), tree.path("one"));
+        QCOMPARE(pathText(shown.list->Directory()), tree.path("one"));
         QCOMPARE(itemsOf(*shown.list), QStringList{"a.bmp"});
         QCOMPARE(shown.list->SelectedPath(), QFile::encodeName(tree.path("one/a.bmp")));
     }
@@ -252,7 +259,7 @@ private slots:
                 busyEntries << entries;
             }
         });
-        shown.list->setDirectory(tree.path("many"));
+        shown.list->setDirectory(pathBytes(tree.path("many")));
         QCOMPARE(static_cast<int>(shown.list->Items().size()), files);
         QCOMPARE(QApplication::overrideCursor(), nullptr);
         if (firstBusyEntry == 0) {
@@ -274,11 +281,36 @@ private slots:
                 throw Exception("out of luck");
             }
         });
-        QVERIFY_THROWS_EXCEPTION(Exception, shown.list->setDirectory(tree.path("many")));
+        QVERIFY_THROWS_EXCEPTION(Exception, shown.list->setDirectory(pathBytes(tree.path("many"))));
         QVERIFY(QApplication::overrideCursor() != nullptr);
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
         QApplication::restoreOverrideCursor();
         QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    void aNameCutAtTheEdgeShowsWholeInATooltip_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("cut at the edge")
+            << "a-very-long-name-that-the-list-cannot-show-in-its-width.bmp" << true;
+        QTest::newRow("fits") << "short.bmp" << false;
+    }
+    void aNameCutAtTheEdgeShowsWholeInATooltip()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, shown);
+        FolderTree tree({name});
+        ShownList shown_(tree.root());
+        QToolTip::hideText();
+        const QPoint at = shown_.rowCentre(0);
+        QHelpEvent help(QEvent::ToolTip, at, shown_.list->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(shown_.list->viewport(), &help);
+        QCOMPARE(QToolTip::isVisible(), shown);
+        if (shown) {
+            QCOMPARE(QToolTip::text(), name);
+        }
+        QToolTip::hideText();
     }
 
     void drawsNamesAtTheirRows()

@@ -13,14 +13,20 @@
 
 namespace {
 
-QStringList plainFiles(const QString& folder, const QString& mask)
+QStringList textsOf(const ListedNames& listed)
 {
     QStringList names;
-    listPlainFiles(folder, NameMask(mask), [&](std::string_view name) {
+    for (size_t i = 0; i < listed.size(); ++i) {
+        const std::string_view name = listed.at(i);
         names << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-    });
+    }
     names.sort();
     return names;
+}
+
+QStringList plainFiles(const QString& folder, const QString& mask)
+{
+    return textsOf(listPlainFiles(QFile::encodeName(folder), NameMask(mask)));
 }
 
 // Runs the system's folder check on `folder` in a child process that has
@@ -36,7 +42,7 @@ int checkAsNobody(const QString& folder)
             setresuid(kNobody, kNobody, kNobody) != 0) {
             _exit(255);
         }
-        _exit(systemFolderCheck(QFile::decodeName(path)));
+        _exit(systemFolderCheck(path));
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -105,50 +111,6 @@ private slots:
         QCOMPARE(NameMask(mask).matches(std::string_view(utf8.constData(), utf8.size())), matches);
     }
 
-    void compareNamesWithoutCase_data()
-    {
-        QTest::addColumn<QString>("a");
-        QTest::addColumn<QString>("b");
-        QTest::addColumn<int>("order");
-        QTest::newRow("case is ignored") << "apple"
-                                         << "Banana" << -1;
-        QTest::newRow("upper before lower of the same name") << "Apple.bmp"
-                                                             << "apple.BMP" << -1;
-        QTest::newRow("equal") << "same.bmp"
-                               << "same.bmp" << 0;
-        QTest::newRow("underscore before letters") << "_x"
-                                                   << "a" << -1;
-        QTest::newRow("a prefix first") << "ab"
-                                        << "ABC" << -1;
-        QTest::newRow("non-ASCII letters fold") << "çiçek"
-                                                << "ÇOK" << -1;
-        QTest::newRow("non-ASCII after ASCII") << "Çiçek"
-                                               << "Zebra" << 1;
-        QTest::newRow("folded non-ASCII, bytes decide") << "Çiçek"
-                                                        << "çiçek" << -1;
-    }
-    void compareNamesWithoutCase()
-    {
-        QFETCH(QString, a);
-        QFETCH(QString, b);
-        QFETCH(int, order);
-        const QByteArray ua = a.toUtf8();
-        const QByteArray ub = b.toUtf8();
-        const std::string_view va(ua.constData(), ua.size());
-        const std::string_view vb(ub.constData(), ub.size());
-        QCOMPARE(::compareNamesWithoutCase(va, vb), order);
-        QCOMPARE(::compareNamesWithoutCase(vb, va), -order);
-    }
-
-    void bytesThatAreNoUtf8StillHaveAPlace()
-    {
-        const std::string_view broken("a\xff", 2);
-        const std::string_view cut("a\xc3", 2); // a two-byte character without its second byte
-        QCOMPARE(::compareNamesWithoutCase(broken, "ab"), 1);
-        QCOMPARE(::compareNamesWithoutCase(cut, broken), -1);
-        QCOMPARE(::compareNamesWithoutCase(broken, broken), 0);
-    }
-
     void plainFilesAreRegularVisibleAndMatching()
     {
         FolderTree tree({"LOGO.BMP", "x.bmp.txt", ".x.bmp", "pics.bmp/", "open.Bmp", "notes.txt"});
@@ -169,9 +131,8 @@ private slots:
     {
         FolderTree tree({"b/", "A/", ".hidden/", "file.bmp", "c/inner/"});
         QVERIFY(QFile::link(tree.path("b"), tree.path("linked")));
-        std::vector<QString> names = listSubfolders(tree.root());
-        std::sort(names.begin(), names.end());
-        QCOMPARE(names, std::vector<QString>({"A", "b", "c", "linked"}));
+        QCOMPARE(textsOf(listSubfolders(QFile::encodeName(tree.root()))),
+                 QStringList({"A", "b", "c", "linked"}));
     }
 
     void enterFolderResolves_data()
@@ -193,8 +154,8 @@ private slots:
         QFETCH(QString, resolved);
         FolderTree tree({"pics/tools/"});
         QVERIFY(QFile::link(tree.path("pics/tools"), tree.path("shortcut")));
-        QCOMPARE(enterFolder(tree.path(given)), tree.path(resolved));
-        QCOMPARE(enterFolder(QStringLiteral("/")), QStringLiteral("/"));
+        QCOMPARE(pathText(enterFolder(pathBytes(tree.path(given)))), tree.path(resolved));
+        QCOMPARE(pathText(enterFolder(pathBytes(QStringLiteral("/")))), QStringLiteral("/"));
     }
 
     void enterFolderFailures_data()
@@ -214,7 +175,7 @@ private slots:
         QFETCH(QString, text);
         FolderTree tree({"file.bmp"});
         try {
-            enterFolder(tree.path(given));
+            pathText(enterFolder(pathBytes(tree.path(given))));
             QFAIL("entering did not fail");
         } catch (const EInOutError& failure) {
             QCOMPARE(failure.errorCode(), code);
@@ -233,8 +194,8 @@ private slots:
             QCOMPARE(checkAsNobody(tree.path("closed")), EACCES);
         } else {
             QVERIFY(chmod(QFile::encodeName(tree.path("closed")).constData(), 0600) == 0);
-            QCOMPARE(systemFolderCheck(tree.path("open")), 0);
-            QCOMPARE(systemFolderCheck(tree.path("closed")), EACCES);
+            QCOMPARE(systemFolderCheck(pathBytes(tree.path("open"))), 0);
+            QCOMPARE(systemFolderCheck(pathBytes(tree.path("closed"))), EACCES);
         }
         QVERIFY(chmod(QFile::encodeName(tree.path("closed")).constData(), 0700) == 0);
     }
@@ -244,10 +205,11 @@ private slots:
         FolderTree tree({"pics/"});
         {
             ReplacedFolderCheck refuse(refusing(tree.path("pics"), EACCES));
-            QVERIFY_THROWS_EXCEPTION(EInOutError, enterFolder(tree.path("pics")));
-            QCOMPARE(enterFolder(tree.root()), tree.root());
+            QVERIFY_THROWS_EXCEPTION(EInOutError,
+                                     pathText(enterFolder(pathBytes(tree.path("pics")))));
+            QCOMPARE(pathText(enterFolder(pathBytes(tree.root()))), tree.root());
         }
-        QCOMPARE(enterFolder(tree.path("pics")), tree.path("pics"));
+        QCOMPARE(pathText(enterFolder(pathBytes(tree.path("pics")))), tree.path("pics"));
     }
 
     void joinPath_data()
@@ -263,7 +225,7 @@ private slots:
     {
         QFETCH(QString, folder);
         QFETCH(QString, joined);
-        QCOMPARE(::joinPath(folder, QStringLiteral("Logo.bmp")), joined);
+        QCOMPARE(::joinPath(folder.toUtf8(), "Logo.bmp"), joined.toUtf8());
     }
 };
 

@@ -88,6 +88,11 @@ private slots:
                                << "none"
                                << "ramfs"
                                << "" << false << true << VolumeKind::Ram << "/mnt/ram: []";
+        QTest::newRow("disk image opened from the file manager")
+            << "/media/user/backup"
+            << "/dev/loop7"
+            << "ext4"
+            << "Backup" << false << true << fixed << "/media/user/backup: [backup]";
         QTest::newRow("a name that only begins like /proc")
             << "/processing"
             << "/dev/sde1"
@@ -112,9 +117,6 @@ private slots:
         QTest::newRow("snap image") << "/snap/core/123"
                                     << "/dev/loop3"
                                     << "squashfs" << none << false << false << fixed << none;
-        QTest::newRow("loop image elsewhere") << "/mnt/image"
-                                              << "/dev/loop7"
-                                              << "ext4" << none << false << false << fixed << none;
         QTest::newRow("automount point") << "/media/net"
                                          << "systemd-1"
                                          << "autofs" << none << false << false << fixed << none;
@@ -130,11 +132,11 @@ private slots:
         QFETCH(VolumeKind, kind);
         QFETCH(QString, text);
 
-        const std::optional<Volume> volume =
-            ::classifyMount(MountRecord{mountPoint, device, type, label, removable});
+        const std::optional<Volume> volume = ::classifyMount(
+            MountRecord{mountPoint.toUtf8(), device.toUtf8(), type.toUtf8(), label, removable});
         QCOMPARE(volume.has_value(), listed);
         if (listed) {
-            QCOMPARE(volume->mountPoint, mountPoint);
+            QCOMPARE(volume->mountPoint, mountPoint.toUtf8());
             QCOMPARE(volume->kind, kind);
             QCOMPARE(volume->text, text);
         }
@@ -156,6 +158,145 @@ private slots:
             texts << volume.text;
         }
         QCOMPARE(texts, QStringList({"/: []", "/boot: []", "/home: [other]", "/media/usb:"}));
+    }
+
+    // Lines as /proc/self/mountinfo has them on desktops, servers and
+    // containers, and the entries the drive box makes of them (labels and
+    // removable flags are not in the table, so every disk shows "[]").
+    void mountTable_data()
+    {
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QByteArrayList>("mountPoints");
+
+        QTest::newRow("root disk")
+            << QByteArray("27 1 254:0 / / rw,relatime - ext4 /dev/vda rw,discard\n")
+            << QStringList{"/: []"} << QByteArrayList{"/"};
+        QTest::newRow("container root on overlay")
+            << QByteArray("520 480 0:52 / / rw,relatime master:8 - overlay overlay "
+                          "rw,lowerdir=/var/lib/docker/overlay2/l/ABC:/var/lib/docker/"
+                          "overlay2/l/DEF,upperdir=/x/diff,workdir=/x/work\n")
+            << QStringList{"/: []"} << QByteArrayList{"/"};
+        QTest::newRow("escaped blank, several optional fields")
+            << QByteArray("120 27 8:17 / /media/user/My\\040Stick rw,nosuid,nodev,relatime "
+                          "shared:60 master:2 propagate_from:1 - vfat /dev/sdb1 rw,fmask=0022\n")
+            << QStringList{"/media/user/My Stick: []"} << QByteArrayList{"/media/user/My Stick"};
+        QTest::newRow("escaped tab, newline and backslash")
+            << QByteArray("121 27 8:18 / /mnt/a\\011b\\012c\\134d rw - ext4 /dev/sdc1 rw\n")
+            << QStringList{"/mnt/a\tb\nc\\d: []"} << QByteArrayList{"/mnt/a\tb\nc\\d"};
+        QTest::newRow("mount point that is no UTF-8")
+            << QByteArray("122 27 8:19 / /media/user/caf\\351 rw - vfat /dev/sdd1 rw\n")
+            << QStringList{QStringLiteral("/media/user/caf\uFFFD: []")}
+            << QByteArrayList{"/media/user/caf\xe9"};
+        QTest::newRow("bind mount of a folder")
+            << QByteArray("130 27 254:0 /srv/photos /home/user/photos rw,relatime shared:1 - "
+                          "ext4 /dev/vda rw\n")
+            << QStringList{"/home/user/photos: []"} << QByteArrayList{"/home/user/photos"};
+        QTest::newRow("files bound into a container")
+            << QByteArray("540 520 254:0 /var/lib/docker/containers/abc/hosts /etc/hosts "
+                          "rw,relatime - ext4 /dev/vda rw\n"
+                          "541 520 254:0 /var/lib/docker/containers/abc/resolv.conf "
+                          "/etc/resolv.conf rw,relatime - ext4 /dev/vda rw\n")
+            << QStringList{} << QByteArrayList{};
+        QTest::newRow("a mount over a mount: the last one is seen")
+            << QByteArray("140 27 8:33 / /mnt/data rw - ext4 /dev/sdc1 rw\n"
+                          "141 140 0:60 / /mnt/data rw,relatime - nfs4 nas:/Export rw,vers=4.2\n")
+            << QStringList{"/mnt/data: nas:/export"} << QByteArrayList{"/mnt/data"};
+        QTest::newRow("nfs source with a colon")
+            << QByteArray("150 27 0:61 / /mnt/nas rw,relatime shared:70 - nfs4 "
+                          "nas.local:/volume1/Photos rw,vers=4.1,addr=192.168.1.5\n")
+            << QStringList{"/mnt/nas: nas.local:/volume1/photos"} << QByteArrayList{"/mnt/nas"};
+        QTest::newRow("smb share")
+            << QByteArray("151 27 0:62 / /mnt/win rw,relatime - cifs //NAS/Share rw,vers=3.1.1\n")
+            << QStringList{"/mnt/win: //nas/share"} << QByteArrayList{"/mnt/win"};
+        QTest::newRow("sshfs through fuse")
+            << QByteArray("160 27 0:63 / /home/user/nas rw,nosuid,nodev,relatime shared:80 - "
+                          "fuse.sshfs me@nas:/photos rw,user_id=1000,group_id=1000\n")
+            << QStringList{"/home/user/nas: me@nas:/photos"} << QByteArrayList{"/home/user/nas"};
+        QTest::newRow("ntfs through fuse on a block device")
+            << QByteArray("161 27 8:2 / /media/user/WIN rw,nosuid,nodev,relatime - fuseblk "
+                          "/dev/sdb2 rw,user_id=0,group_id=0,allow_other\n")
+            << QStringList{"/media/user/WIN: []"} << QByteArrayList{"/media/user/WIN"};
+        QTest::newRow("desktop fuse helpers under /run")
+            << QByteArray("162 50 0:64 / /run/user/1000/gvfs rw,nosuid,nodev,relatime - "
+                          "fuse.gvfsd-fuse gvfsd-fuse rw,user_id=1000\n"
+                          "163 50 0:65 / /run/user/1000/doc rw,nosuid,nodev,relatime - "
+                          "fuse.portal portal rw,user_id=1000\n")
+            << QStringList{} << QByteArrayList{};
+        QTest::newRow("iso image opened from the file manager")
+            << QByteArray("170 27 7:0 / /media/user/Ubuntu\\04022.04 ro,nosuid,nodev,relatime "
+                          "- iso9660 /dev/loop0 ro,nojoliet,check=s\n")
+            << QStringList{"/media/user/Ubuntu 22.04: []"}
+            << QByteArrayList{"/media/user/Ubuntu 22.04"};
+        QTest::newRow("squashfs image opened by the user under /mnt")
+            << QByteArray("171 27 7:1 / /mnt/image ro,relatime - squashfs /dev/loop1 ro\n")
+            << QStringList{"/mnt/image: []"} << QByteArrayList{"/mnt/image"};
+        QTest::newRow("snap packages")
+            << QByteArray("172 27 7:2 / /snap/core22/864 ro,nodev,relatime shared:81 - "
+                          "squashfs /dev/loop2 ro,errors=continue\n"
+                          "173 27 7:3 / /var/lib/snapd/hostfs ro - squashfs /dev/loop3 ro\n")
+            << QStringList{} << QByteArrayList{};
+        QTest::newRow("a program's own image in a hidden folder")
+            << QByteArray("174 27 0:66 / /tmp/.mount_AppXYZ ro,nosuid,nodev,relatime - "
+                          "fuse.AppImage AppImage ro\n")
+            << QStringList{} << QByteArrayList{};
+        QTest::newRow("kernel file systems")
+            << QByteArray("21 27 0:20 / /proc rw,relatime - proc proc rw\n"
+                          "22 27 0:21 / /sys rw,relatime - sysfs sysfs rw\n"
+                          "41 31 0:38 / /sys/fs/cgroup/unified rw,relatime - cgroup2 cgroup2 rw\n"
+                          "25 23 0:23 / /dev/shm rw,relatime - tmpfs tmpfs rw\n")
+            << QStringList{} << QByteArrayList{};
+        QTest::newRow("tmpfs on /tmp, and a line that is cut short")
+            << QByteArray("180 27 0:67 / /tmp rw,nosuid,nodev - tmpfs tmpfs rw\n"
+                          "181 27 0:68 / /mnt/cut rw\n")
+            << QStringList{"/tmp: []"} << QByteArrayList{"/tmp"};
+    }
+    void mountTable()
+    {
+        QFETCH(QByteArray, table);
+        QFETCH(QStringList, texts);
+        QFETCH(QByteArrayList, mountPoints);
+        QStringList shown;
+        QByteArrayList points;
+        for (const Volume& volume : volumesOf(parseMountInfo(table))) {
+            shown << volume.text;
+            points << volume.mountPoint;
+        }
+        QCOMPARE(shown, texts);
+        QCOMPARE(points, mountPoints);
+    }
+
+    void mountTableFields()
+    {
+        const QList<MountRecord> mounts =
+            parseMountInfo("130 27 254:0 /srv/my\\040photos /home/user/photos rw - ext4 "
+                           "/dev/disk/by-label/My\\040Disk rw\n");
+        QCOMPARE(mounts.size(), 1);
+        QCOMPARE(mounts[0].root, QByteArray("/srv/my photos"));
+        QCOMPARE(mounts[0].mountPoint, QByteArray("/home/user/photos"));
+        QCOMPARE(mounts[0].fileSystemType, QByteArray("ext4"));
+        QCOMPARE(mounts[0].device, QByteArray("/dev/disk/by-label/My Disk"));
+        QCOMPARE(mounts[0].label, QString());
+        QCOMPARE(mounts[0].removable, false);
+    }
+
+    void udevNames_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("decoded");
+        QTest::newRow("plain") << QByteArray("STICK") << QByteArray("STICK");
+        QTest::newRow("blank") << QByteArray("My\\x20Stick") << QByteArray("My Stick");
+        QTest::newRow("slash and upper-case hex")
+            << QByteArray("a\\x2fb\\x2Fc") << QByteArray("a/b/c");
+        QTest::newRow("utf-8 bytes stay") << QByteArray("Fotoğraf") << QByteArray("Fotoğraf");
+        QTest::newRow("cut escape stays") << QByteArray("end\\x2") << QByteArray("end\\x2");
+        QTest::newRow("not hex stays") << QByteArray("a\\xzz") << QByteArray("a\\xzz");
+    }
+    void udevNames()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, decoded);
+        QCOMPARE(decodeUdevName(name), decoded);
     }
 
     void volumeHolding_data()
@@ -182,22 +323,22 @@ private slots:
             {"/home", "/dev/sda3", "ext4", "", false},
             {"/home/user/usb", "/dev/sdb1", "vfat", "", true},
         });
-        const qsizetype index = ::volumeHolding(volumes, folder);
+        const qsizetype index = ::volumeHolding(volumes, folder.toUtf8());
         QVERIFY(index >= 0);
-        QCOMPARE(volumes.at(index).mountPoint, mountPoint);
+        QCOMPARE(volumes.at(index).mountPoint, mountPoint.toUtf8());
     }
 
     void noVolumeHoldsAFolderOutsideAll()
     {
         const QList<Volume> volumes = volumesOf({{"/home", "/dev/sda3", "ext4", "", false}});
-        QCOMPARE(::volumeHolding(volumes, QStringLiteral("/etc")), -1);
-        QCOMPARE(::volumeHolding({}, QStringLiteral("/")), -1);
+        QCOMPARE(::volumeHolding(volumes, "/etc"), -1);
+        QCOMPARE(::volumeHolding({}, "/"), -1);
     }
 
     void theSystemsMountsHoldTheRoot()
     {
         const QList<Volume> volumes = volumesOf(mountedFileSystems());
-        QVERIFY2(::volumeHolding(volumes, QDir::rootPath()) >= 0, "no volume holds /");
+        QVERIFY2(::volumeHolding(volumes, "/") >= 0, "no volume holds /");
     }
 
     void inOutError_data()
@@ -215,8 +356,13 @@ private slots:
         QTest::newRow("not permitted") << EPERM << 5 << "File access denied";
         // Numbers without a code keep their value and never borrow a code's text.
         QTest::newRow("input/output error is not access denied") << EIO << EIO << "I/O error 5";
-        QTest::newRow("no medium")
-            << ENOMEDIUM << ENOMEDIUM << QStringLiteral("I/O error %1").arg(ENOMEDIUM);
+        // A volume that cannot be reached is a drive that is not ready.
+        QTest::newRow("no medium") << ENOMEDIUM << 21 << "I/O error 21";
+        QTest::newRow("share disconnected") << ENOTCONN << 21 << "I/O error 21";
+        QTest::newRow("server down") << EHOSTDOWN << 21 << "I/O error 21";
+        QTest::newRow("server unreachable") << EHOSTUNREACH << 21 << "I/O error 21";
+        QTest::newRow("server timed out") << ETIMEDOUT << 21 << "I/O error 21";
+        QTest::newRow("stale file handle") << ESTALE << 21 << "I/O error 21";
     }
     void inOutError()
     {

@@ -122,7 +122,9 @@ public:
     {
         TFileListBox* list = form->FileListBox1;
         const auto& items = list->Items();
-        const auto it = std::find(items.begin(), items.end(), name);
+        const auto it =
+            std::find_if(items.begin(), items.end(),
+                         [&name](const TFileListBox::Entry& e) { return e.text == name; });
         QVERIFY2(it != items.end(), qPrintable(name + " is not listed"));
         const QRect row = list->visualRect(list->model()->index(int(it - items.begin()), 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());

@@ -1,0 +1,7 @@
+// SPDX-License-Identifier: MIT
+#include "platform/displaytext.h"
+
+QString displayText(QByteArrayView bytes)
+{
+    return QString::fromUtf8(bytes);
+}

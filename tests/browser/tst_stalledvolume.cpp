@@ -1,0 +1,274 @@
+// SPDX-License-Identifier: MIT
+// The browser and the About box's free-space figure on a network share whose
+// server stops answering: a stallfs mount (tests/stallfs) that looks like an
+// sshfs share and stalls every call while its gate file exists. Every step
+// that reaches it must give up after the volume deadline and fail as a drive
+// that is not ready; a stalled call never holds the user interface.
+
+#include "browserfixture.h"
+#include "testapp.h"
+
+#include "browser/folderio.h"
+#include "browser/tdirectorylistbox.h"
+#include "browser/tdrivecombobox.h"
+#include "browser/tfilelistbox.h"
+#include "fabout/taboutbox.h"
+#include "fabout/tlabel.h"
+#include "platform/boundedcall.h"
+#include "platform/exceptions.h"
+#include "platform/fonts.h"
+#include "platform/machinefigures.h"
+#include "platform/volumes.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+// A step on a stalled volume may wait for the deadline once or twice, never
+// for the volume.
+constexpr qint64 kStepBoundMs = 3 * kVolumeDeadline.count() + 2000;
+
+QString environment(const char* name)
+{
+    return QFile::decodeName(qgetenv(name));
+}
+
+// The mount and the folder it shows, with a few pictures and folders.
+struct StallMount {
+    StallMount()
+        : mount(environment("STALLFS_MOUNT")), backing(environment("STALLFS_BACKING")),
+          gate(environment("STALLFS_GATE"))
+    {
+        for (const QString& folder : {QStringLiteral("pics/sub"), QStringLiteral("pics/more")}) {
+            QDir().mkpath(backing + u'/' + folder);
+        }
+        for (const QString& file : {QStringLiteral("pics/a.bmp"), QStringLiteral("pics/b.bmp")}) {
+            QFile(backing + u'/' + file).open(QIODevice::WriteOnly);
+        }
+    }
+    ~StallMount() { release(); }
+    StallMount(const StallMount&) = delete;
+    StallMount& operator=(const StallMount&) = delete;
+
+    void stall() const { QFile(gate).open(QIODevice::WriteOnly); }
+    void release() const { QFile::remove(gate); }
+    QString path(const QString& relative) const { return mount + u'/' + relative; }
+
+    QString mount;
+    QString backing;
+    QString gate;
+};
+
+QStringList itemsOf(const TFileListBox& list)
+{
+    QStringList texts;
+    for (const TFileListBox::Entry& entry : list.Items()) {
+        texts << entry.text;
+    }
+    return texts;
+}
+
+QStringList rowTexts(const TDirectoryListBox& list)
+{
+    QStringList texts;
+    for (const TDirectoryListBox::Row& row : list.rows()) {
+        texts << row.text;
+    }
+    return texts;
+}
+
+// The three controls as the window links them, on a local volume and the
+// stalled one.
+struct Browser {
+    // Started in the current folder: changing into a folder of the share
+    // would wait for it.
+    explicit Browser(const QList<MountRecord>& mounts)
+    {
+        files = std::make_unique<TFileListBox>();
+        folders = std::make_unique<TDirectoryListBox>();
+        drives = std::make_unique<TDriveComboBox>();
+        for (QWidget* control :
+             {static_cast<QWidget*>(files.get()), static_cast<QWidget*>(folders.get()),
+              static_cast<QWidget*>(drives.get())}) {
+            control->setFont(formFont());
+        }
+        files->setMask(QStringLiteral("*.bmp"));
+        folders->setFileList(files.get());
+        drives->setDirList(folders.get());
+        drives->setVolumeSource([mounts] { return mounts; });
+        files->show();
+        folders->show();
+        drives->show();
+    }
+
+    // What the three show, to compare before and after a failed step.
+    QStringList state() const
+    {
+        return QStringList{pathText(folders->Directory()), pathText(files->Directory()),
+                           pathText(drives->Drive())}
+               << rowTexts(*folders) << itemsOf(*files) << QString::fromUtf8(files->SelectedPath());
+    }
+
+    std::unique_ptr<TFileListBox> files;
+    std::unique_ptr<TDirectoryListBox> folders;
+    std::unique_ptr<TDriveComboBox> drives;
+};
+
+QList<MountRecord> mountsOf(const FolderTree& local, const StallMount& share)
+{
+    return {{QFile::encodeName(local.path("disk")), "/dev/sda1", "ext4", "", false},
+            {QFile::encodeName(share.mount), "me@nas:/photos", "fuse.sshfs", "", false}};
+}
+
+} // namespace
+
+class TestStalledVolume : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(qEnvironmentVariableIsSet("STALLFS_MOUNT"),
+                 "run through tests/stallfs/with_stallfs.sh");
+    }
+
+    void theVolumeListNeverTouchesTheMount()
+    {
+        StallMount share;
+        share.stall();
+        QElapsedTimer timer;
+        timer.start();
+        const QList<Volume> volumes = volumesOf(mountedFileSystems());
+        QVERIFY2(timer.elapsed() < kVolumeDeadline.count(), "the mount table read waited");
+        const auto found = std::find_if(volumes.begin(), volumes.end(), [&](const Volume& v) {
+            return v.mountPoint == QFile::encodeName(share.mount);
+        });
+        QVERIFY2(found != volumes.end(), "the share is not offered");
+        QCOMPARE(found->kind, VolumeKind::Network);
+        QCOMPARE(found->text, share.mount + QStringLiteral(": me@nas:/photos"));
+    }
+
+    void folderCallsGiveUpAtTheDeadline_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("the mount point") << QString();
+        QTest::newRow("a folder on it") << QStringLiteral("pics");
+    }
+    void folderCallsGiveUpAtTheDeadline()
+    {
+        QFETCH(QString, folder);
+        StallMount share;
+        const QString path = folder.isEmpty() ? share.mount : share.path(folder);
+        QCOMPARE(pathText(enterFolder(pathBytes(path))), path); // it answers before the stall
+        share.stall();
+
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            pathText(enterFolder(pathBytes(path)));
+            QFAIL("entering a stalled folder did not fail");
+        } catch (const EInOutError& failure) {
+            QCOMPARE(failure.errorCode(), 21);
+            QCOMPARE(QString::fromStdString(failure.message()), QStringLiteral("I/O error 21"));
+        }
+        QVERIFY(listPlainFiles(QFile::encodeName(path), NameMask(QStringLiteral("*.bmp"))).empty());
+        QVERIFY(listSubfolders(QFile::encodeName(path)).empty());
+        QVERIFY2(timer.elapsed() < kStepBoundMs, qPrintable(QString::number(timer.elapsed())));
+
+        // Once the share answers again, so do the calls.
+        share.release();
+        QCOMPARE(pathText(enterFolder(pathBytes(share.path("pics")))), share.path("pics"));
+        QCOMPARE(listPlainFiles(QFile::encodeName(share.path("pics")), NameMask("*.bmp")).size(),
+                 size_t(2));
+    }
+
+    void choosingTheStalledVolumeFailsAsANotReadyDrive()
+    {
+        StallMount share;
+        FolderTree local({"disk/pics/x.bmp", "disk/pics/deep/"});
+        CurrentFolder cwd(local.path("disk/pics"));
+        Browser browser(mountsOf(local, share));
+        QTest::keyClick(browser.files.get(), Qt::Key_Down);
+        const QStringList before = browser.state();
+        share.stall();
+        ErrorBoxRecorder box;
+
+        QElapsedTimer timer;
+        timer.start();
+        QTest::keyClick(browser.drives.get(), Qt::Key_Down); // the share's entry
+        QCoreApplication::processEvents();
+        QVERIFY2(timer.elapsed() < kStepBoundMs, qPrintable(QString::number(timer.elapsed())));
+
+        QCOMPARE(box.texts, QStringList{"I/O error 21."});
+        // The drive box shows the new volume; the lists keep the old folder.
+        QCOMPARE(browser.drives->currentIndex(), 1);
+        QCOMPARE(pathText(browser.drives->Drive()), share.mount);
+        QStringList expected = before;
+        expected[2] = share.mount;
+        QCOMPARE(browser.state(), expected);
+    }
+
+    void aFolderListedBeforeTheStallFailsTheSameWay()
+    {
+        StallMount share;
+        FolderTree local({"disk/"});
+        CurrentFolder cwd(share.path("pics"));
+        Browser browser(mountsOf(local, share));
+        QCOMPARE(itemsOf(*browser.files), QStringList({"a.bmp", "b.bmp"}));
+        QCOMPARE(rowTexts(*browser.folders).last(2), QStringList({"more", "sub"}));
+        QTest::keyClick(browser.files.get(), Qt::Key_Down);
+        const QStringList before = browser.state();
+        const QString cwdBefore = QDir::currentPath();
+        share.stall();
+        ErrorBoxRecorder box;
+
+        QElapsedTimer timer;
+        timer.start();
+        const int sub = static_cast<int>(rowTexts(*browser.folders).indexOf("sub"));
+        const QRect row = browser.folders->visualRect(browser.folders->model()->index(sub, 0));
+        QTest::mouseDClick(browser.folders->viewport(), Qt::LeftButton, {}, row.center());
+        QVERIFY2(timer.elapsed() < kStepBoundMs, qPrintable(QString::number(timer.elapsed())));
+
+        QCOMPARE(box.texts, QStringList{"I/O error 21."});
+        QCOMPARE(browser.state(), before);
+        QCOMPARE(QDir::currentPath(), cwdBefore);
+    }
+
+    void startedInsideTheStalledShare()
+    {
+        StallMount share;
+        FolderTree local({"disk/"});
+        // The process starts in the folder while the share still answers; the
+        // share stops answering before the lists read it.
+        CurrentFolder cwd(share.path("pics"));
+        share.stall();
+        ErrorBoxRecorder box;
+
+        QElapsedTimer timer;
+        timer.start();
+        Browser browser(mountsOf(local, share));
+        QVERIFY2(timer.elapsed() < kStepBoundMs, qPrintable(QString::number(timer.elapsed())));
+
+        // The lists show the folder without its entries, without a message.
+        QVERIFY(box.texts.isEmpty());
+        QCOMPARE(pathText(browser.files->Directory()), share.path("pics"));
+        QVERIFY(browser.files->Items().empty());
+        QCOMPARE(rowTexts(*browser.folders).last(), QStringLiteral("pics"));
+        QCOMPARE(browser.folders->selectedRow(), browser.folders->currentFolderRow());
+        QCOMPARE(pathText(browser.drives->Drive()), share.mount);
+
+        // The free-space figure is that of a failed query.
+        timer.restart();
+        QCOMPARE(freeBytesOfCurrentVolume(), std::int64_t(-1));
+        TAboutBox about;
+        about.FormCreate(&about);
+        QCOMPARE(about.Bosyer->caption(), QStringLiteral(" MB"));
+        QVERIFY2(timer.elapsed() < kStepBoundMs, qPrintable(QString::number(timer.elapsed())));
+    }
+};
+
+OLVIRTA_TEST_MAIN(TestStalledVolume)
+#include "tst_stalledvolume.moc"
