@@ -205,7 +205,9 @@ public:
     {
         TFileListBox* list = form->FileListBox1;
         const auto& items = list->Items();
-        const auto it = std::find(items.begin(), items.end(), name);
+        const auto it =
+            std::find_if(items.begin(), items.end(),
+                         [&](const TFileListBox::Entry& entry) { return entry.text == name; });
         QVERIFY2(it != items.end(), qPrintable(name + " is not listed"));
         const QRect row = list->visualRect(list->model()->index(int(it - items.begin()), 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
@@ -488,8 +490,8 @@ private slots:
         Windows windows;
         writeFile(windows.folder() + QStringLiteral("/bos.bmp"), {});
         const QString folder = windows.folder();
-        windows.form->FileListBox1->setDirectory(QStringLiteral("/"));
-        windows.form->FileListBox1->setDirectory(folder);
+        windows.form->FileListBox1->setDirectory(QByteArrayLiteral("/"));
+        windows.form->FileListBox1->setDirectory(QFile::encodeName(folder));
         windows.pick(QStringLiteral("bos.bmp"));
         QCOMPARE(interfaceOf(windows.form->Image1)->text(QAccessible::Description),
                  QStringLiteral("bos.bmp, boş resim"));
