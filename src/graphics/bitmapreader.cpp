@@ -51,6 +51,16 @@ QImage::Format qtFormat(bmp::PixelFormat format)
     throw Exception("Bitmap image is not valid");
 }
 
+BitmapFile toBitmapFile(bmp::Image&& image)
+{
+    const int bitsPerPixel = image.bitsPerPixel;
+    try {
+        return {toQImage(std::move(image)), bitsPerPixel};
+    } catch (const std::bad_alloc&) {
+        throw Exception("Out of memory");
+    }
+}
+
 } // namespace
 
 QImage toQImage(bmp::Image&& image)
@@ -88,10 +98,17 @@ BitmapFile readBitmapFile(const QByteArray& path)
     if (status != bmp::Status::Ok) {
         throwFor(status, path);
     }
-    const int bitsPerPixel = image.bitsPerPixel;
-    try {
-        return {toQImage(std::move(image)), bitsPerPixel};
-    } catch (const std::bad_alloc&) {
-        throw Exception("Out of memory");
+    return toBitmapFile(std::move(image));
+}
+
+BitmapFile readBitmapBytes(QByteArrayView bytes)
+{
+    bmp::ByteSource source(
+        {reinterpret_cast<const std::uint8_t*>(bytes.data()), std::size_t(bytes.size())});
+    bmp::Image image;
+    const bmp::Status status = bmp::decode(source, image);
+    if (status != bmp::Status::Ok) {
+        throwFor(status, QByteArray());
     }
+    return toBitmapFile(std::move(image));
 }

@@ -8,6 +8,7 @@
 #include "graphics/bmpdecoder.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QImage>
 #include <QString>
 
@@ -21,6 +22,9 @@ struct BitmapFile {
 // "Cannot open file <path>", "Stream read error", "Bitmap image is not valid" or
 // "Out of memory".
 BitmapFile readBitmapFile(const QByteArray& path);
+
+// The same from a bitmap file's bytes in memory.
+BitmapFile readBitmapBytes(QByteArrayView bytes);
 
 // Hands the decoded pixels over to a QImage, without copying them.
 QImage toQImage(bmp::Image&& image);
