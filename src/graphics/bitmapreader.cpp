@@ -8,6 +8,9 @@
 
 #include <new>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 QImage::Format qtFormat(bmp::PixelFormat format)
@@ -51,6 +54,25 @@ QImage::Format qtFormat(bmp::PixelFormat format)
     throw Exception("Bitmap image is not valid");
 }
 
+// An open file, closed when reading ends, whether or not it succeeded.
+class OpenFile {
+public:
+    explicit OpenFile(int fd) : m_fd(fd) {}
+    ~OpenFile()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
 BitmapFile toBitmapFile(bmp::Image&& image)
 {
     const int bitsPerPixel = image.bitsPerPixel;
@@ -91,14 +113,62 @@ QImage toQImage(bmp::Image&& image)
     return result;
 }
 
-BitmapFile readBitmapFile(const QByteArray& path)
+FileIdentity FileIdentity::of(const struct stat& info)
 {
+    return {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
+bool FileIdentity::operator==(const FileIdentity& other) const
+{
+    auto same = [](const timespec& a, const timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    return device == other.device && inode == other.inode && size == other.size &&
+           same(modified, other.modified) && same(changed, other.changed);
+}
+
+// The same device and inode is the same file, not another one put under its
+// name. Every write, truncation or change of its attributes sets the change
+// time, and writing sets the modification time, so equal times and size mean
+// nothing was done to it in between. What the check cannot see is a rewrite
+// within one tick of the file system's clock (coarse: a few milliseconds, on
+// some file systems seconds) that keeps the size.
+const BitmapFile* SharedDecode::pixelsOf(const FileIdentity& identity) const
+{
+    return m_identity == identity ? &m_file : nullptr;
+}
+
+void SharedDecode::hold(const FileIdentity& identity, const BitmapFile& file)
+{
+    m_identity = identity;
+    m_file = file;
+}
+
+BitmapFile readBitmapFile(const QByteArray& path, SharedDecode* shared)
+{
+    // Non-blocking, so that a pipe given as a file cannot stall the open.
+    const OpenFile file(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat info {};
+    if (file.fd() < 0 || ::fstat(file.fd(), &info) != 0) {
+        throwFor(bmp::Status::CannotOpen, path);
+    }
+    const FileIdentity identity = FileIdentity::of(info);
+    if (shared != nullptr) {
+        if (const BitmapFile* same = shared->pixelsOf(identity)) {
+            return *same;
+        }
+    }
+    bmp::FileSource source(file.fd());
     bmp::Image image;
-    const bmp::Status status = bmp::decodeFile(path.constData(), image);
+    const bmp::Status status = bmp::decode(source, image);
     if (status != bmp::Status::Ok) {
         throwFor(status, path);
     }
-    return toBitmapFile(std::move(image));
+    BitmapFile bitmap = toBitmapFile(std::move(image));
+    if (shared != nullptr) {
+        shared->hold(identity, bitmap);
+    }
+    return bitmap;
 }
 
 BitmapFile readBitmapBytes(QByteArrayView bytes)

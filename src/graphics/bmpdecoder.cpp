@@ -9,9 +9,6 @@
 #include <new>
 #include <utility>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace bmp {
 namespace {
 
@@ -71,19 +68,6 @@ Status decode(Source& source, Image& image, std::uint64_t maxPixelBytes)
     }
     image = std::move(result);
     return Status::Ok;
-}
-
-Status decodeFile(const char* path, Image& image, std::uint64_t maxPixelBytes)
-{
-    // Non-blocking, so that a pipe given as a file cannot stall the open.
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        return Status::CannotOpen;
-    }
-    FileSource source(fd);
-    const Status status = decode(source, image, maxPixelBytes);
-    ::close(fd);
-    return status;
 }
 
 } // namespace bmp

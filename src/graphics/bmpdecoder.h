@@ -99,12 +99,8 @@ enum class BufferContents {
 Status decodePixels(Source& source, const ImageInfo& info, std::span<std::uint8_t> pixels,
                     BufferContents contents);
 
-// Both phases, into the core's own buffer. On failure `image` is left as it was.
+// Both phases, into the core's own buffer. On failure `image` is left as it
+// was. Only the fuzz target asks for a lower cap, to keep its runs fast.
 Status decode(Source& source, Image& image, std::uint64_t maxPixelBytes = kMaxPixelBytes);
-
-// Reads the bitmap file at `path`. The file is opened read-only and closed
-// again before returning. Only the fuzz target asks for a lower cap, to keep
-// its runs fast.
-Status decodeFile(const char* path, Image& image, std::uint64_t maxPixelBytes = kMaxPixelBytes);
 
 } // namespace bmp
