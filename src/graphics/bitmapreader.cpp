@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "graphics/bitmapreader.h"
 
+#include "platform/boundedcall.h"
 #include "platform/exceptions.h"
 
 #include <QFile>
@@ -72,6 +73,39 @@ public:
 private:
     int m_fd;
 };
+
+// What the open and the decoding on their own thread hand back. It frees
+// itself, whoever is left holding it.
+struct FileRead {
+    bmp::Status status = bmp::Status::Ok;
+    FileIdentity identity;
+    bool isHeld = false; // the file whose pixels the caller holds: not decoded again
+    bmp::Image image;
+};
+
+// Opens `path` and decodes it, unless it is the file `held` names. Runs under a
+// deadline: every read tells `progress`, so that a file read steadily, however
+// large, is never taken for a stalled one. The open may block (a pipe with no
+// writer, a volume that does not answer); the deadline ends the wait.
+FileRead openAndDecode(const QByteArray& path, const std::optional<FileIdentity>& held,
+                       CallProgress& progress)
+{
+    FileRead read;
+    const OpenFile file(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    struct stat info {};
+    if (file.fd() < 0 || ::fstat(file.fd(), &info) != 0) {
+        read.status = bmp::Status::CannotOpen;
+        return read;
+    }
+    read.identity = FileIdentity::of(info);
+    if (held == read.identity) {
+        read.isHeld = true;
+        return read;
+    }
+    bmp::FileSource source(file.fd(), [&progress] { progress.tick(); });
+    read.status = bmp::decode(source, read.image);
+    return read;
+}
 
 BitmapFile toBitmapFile(bmp::Image&& image)
 {
@@ -146,27 +180,23 @@ void SharedDecode::hold(const FileIdentity& identity, const BitmapFile& file)
 
 BitmapFile readBitmapFile(const QByteArray& path, SharedDecode* shared)
 {
-    // Non-blocking, so that a pipe given as a file cannot stall the open.
-    const OpenFile file(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    struct stat info {};
-    if (file.fd() < 0 || ::fstat(file.fd(), &info) != 0) {
+    const std::optional<FileIdentity> held =
+        shared != nullptr ? shared->identity() : std::optional<FileIdentity>();
+    std::optional<FileRead> read = callWithDeadline(
+        [path, held](CallProgress& progress) { return openAndDecode(path, held, progress); });
+    if (!read) {
+        // The volume did not answer in time: as if the file could not be opened.
         throwFor(bmp::Status::CannotOpen, path);
     }
-    const FileIdentity identity = FileIdentity::of(info);
-    if (shared != nullptr) {
-        if (const BitmapFile* same = shared->pixelsOf(identity)) {
-            return *same;
-        }
+    if (read->status != bmp::Status::Ok) {
+        throwFor(read->status, path);
     }
-    bmp::FileSource source(file.fd());
-    bmp::Image image;
-    const bmp::Status status = bmp::decode(source, image);
-    if (status != bmp::Status::Ok) {
-        throwFor(status, path);
+    if (read->isHeld) {
+        return *shared->pixelsOf(read->identity);
     }
-    BitmapFile bitmap = toBitmapFile(std::move(image));
+    BitmapFile bitmap = toBitmapFile(std::move(read->image));
     if (shared != nullptr) {
-        shared->hold(identity, bitmap);
+        shared->hold(read->identity, bitmap);
     }
     return bitmap;
 }

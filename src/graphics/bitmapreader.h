@@ -38,6 +38,8 @@ struct FileIdentity {
 // decoding the file again.
 class SharedDecode {
 public:
+    // The file whose pixels are held, if any.
+    const std::optional<FileIdentity>& identity() const { return m_identity; }
     // The pixels of the file `identity` names, when they are held.
     const BitmapFile* pixelsOf(const FileIdentity& identity) const;
     void hold(const FileIdentity& identity, const BitmapFile& file);
@@ -51,7 +53,9 @@ private:
 // in whatever encoding the name was written). Throws an `Exception` with
 // "Cannot open file <path>", "Stream read error", "Bitmap image is not valid" or
 // "Out of memory". With `shared`, the file is still opened, but decoded only
-// when it is not the file `shared` holds; what is decoded is held there.
+// when it is not the file `shared` holds; what is decoded is held there. The
+// open and the reads run on a thread of their own: when they stall for
+// kVolumeDeadline, the read fails as a file that cannot be opened.
 BitmapFile readBitmapFile(const QByteArray& path, SharedDecode* shared = nullptr);
 
 // The same from a bitmap file's bytes in memory.

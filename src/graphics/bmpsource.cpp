@@ -4,32 +4,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace bmp {
-namespace {
-
-// Reads up to `n` bytes at `offset`; fewer only at the end of the file.
-// Returns -1 on an error, with errno set.
-std::int64_t readFully(int fd, std::uint8_t* out, std::size_t n, std::uint64_t offset)
-{
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t got = ::pread(fd, out + done, n - done, off_t(offset + done));
-        if (got > 0) {
-            done += std::size_t(got);
-        } else if (got == 0) {
-            break;
-        } else if (errno != EINTR) {
-            return -1;
-        }
-    }
-    return std::int64_t(done);
-}
-
-} // namespace
 
 void Source::read(std::uint64_t offset, void* buffer, std::size_t n)
 {
@@ -70,13 +50,22 @@ void ByteSource::readv(std::uint64_t offset, iovec* iov, int count)
     }
 }
 
+FileSource::FileSource(int fd, std::function<void()> afterRead)
+    : m_fd(fd), m_afterRead(std::move(afterRead))
+{
+}
+
 void FileSource::start()
 {
-    m_head = m_buffer.data();
+    if (!m_buffer) {
+        m_buffer = std::make_unique_for_overwrite<std::array<std::uint8_t, 64 * 1024>>();
+    }
+    m_head = m_buffer->data();
     // One read: on a file, coming back short means the file ends there.
     ssize_t got = 0;
     do {
-        got = ::pread(m_fd, m_buffer.data(), m_buffer.size(), 0);
+        got = ::pread(m_fd, m_buffer->data(), m_buffer->size(), 0);
+        readDone();
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
         // A folder or a pipe cannot be read as a file at all.
@@ -86,7 +75,7 @@ void FileSource::start()
     }
     m_headLength = std::size_t(got);
     m_length = m_headLength;
-    if (m_headLength == m_buffer.size()) {
+    if (m_headLength == m_buffer->size()) {
         // Only a file longer than the head needs asking for its length.
         struct stat info {};
         if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -99,15 +88,37 @@ void FileSource::start()
 
 void FileSource::readPastHead(std::uint64_t offset, std::uint8_t* buffer, std::size_t n)
 {
-    if (readFully(m_fd, buffer, n, offset) != std::int64_t(n)) {
-        fail(Status::StreamRead);
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t got =
+            ::pread(m_fd, buffer + done, std::min(n - done, kReadStep), off_t(offset + done));
+        readDone();
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            fail(Status::StreamRead);
+        }
+        done += std::size_t(got);
     }
 }
 
 void FileSource::readv(std::uint64_t offset, iovec* iov, int count)
 {
     while (count > 0) {
-        const ssize_t got = ::preadv(m_fd, iov, count, off_t(offset));
+        // The buffers that make up the next kReadStep bytes, the last one cut.
+        int step = 0;
+        std::size_t bytes = 0;
+        while (step < count && bytes < kReadStep) {
+            bytes += iov[step++].iov_len;
+        }
+        const iovec last = iov[step - 1];
+        if (bytes > kReadStep) {
+            iov[step - 1].iov_len -= bytes - kReadStep;
+        }
+        const ssize_t got = ::preadv(m_fd, iov, step, off_t(offset));
+        iov[step - 1] = last;
+        readDone();
         if (got < 0 && errno == EINTR) {
             continue;
         }

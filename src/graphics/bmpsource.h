@@ -14,6 +14,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 
 #include <sys/uio.h>
@@ -86,7 +88,12 @@ protected:
 // offset is left alone). The descriptor stays the caller's.
 class FileSource final : public Source {
 public:
-    explicit FileSource(int fd) : m_fd(fd) {}
+    // `afterRead`, when set, runs after every read from the file, so that a
+    // waiter can tell a long read that goes on from one that has stalled. No
+    // read asks for more than kReadStep bytes.
+    explicit FileSource(int fd, std::function<void()> afterRead = {});
+
+    static constexpr std::size_t kReadStep = std::size_t(1) << 20;
 
     void start() override;
     void readv(std::uint64_t offset, iovec* iov, int count) override;
@@ -95,8 +102,18 @@ protected:
     void readPastHead(std::uint64_t offset, std::uint8_t* buffer, std::size_t n) override;
 
 private:
+    void readDone() const
+    {
+        if (m_afterRead) {
+            m_afterRead();
+        }
+    }
+
     int m_fd;
-    std::array<std::uint8_t, 64 * 1024> m_buffer;
+    std::function<void()> m_afterRead;
+    // On the heap: a thread made for one read would fault in fresh stack pages
+    // for it, where the allocator hands out memory already touched.
+    std::unique_ptr<std::array<std::uint8_t, 64 * 1024>> m_buffer;
 };
 
 } // namespace bmp

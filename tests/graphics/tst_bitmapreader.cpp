@@ -586,6 +586,53 @@ private slots:
                  bmp::Status::TooLarge);
     }
 
+    // A file is read in steps of at most FileSource::kReadStep bytes, each
+    // reported, so that a waiter can tell a long read from a stalled one; the
+    // rows land where a read of the same bytes from memory puts them.
+    void fileReadInReportedSteps_data()
+    {
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("24-bit bottom-up, 3 MiB of rows a batch") << 24 << 2000 << 1000;
+        QTest::newRow("24-bit top-down, rows that run on") << 24 << 2000 << -1000;
+        QTest::newRow("rows longer than a step") << 24 << 400000 << 3;
+        QTest::newRow("32-bit, made opaque batch by batch") << 32 << 1500 << 1000;
+        QTest::newRow("4-bit, converted in chunks") << 4 << 4000 << 1200;
+    }
+    void fileReadInReportedSteps()
+    {
+        QFETCH(int, bits);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const std::size_t stride = std::size_t((std::int64_t(width) * bits + 31) / 32 * 4);
+        BmpFile bmp = direct(bits, width, height, {});
+        bmp.colours = greyTable(bits <= 8 ? 1 << bits : 0);
+        bmp.pixels.resize(stride * std::size_t(std::abs(height)));
+        for (std::size_t i = 0; i < bmp.pixels.size(); ++i) {
+            bmp.pixels[i] = std::uint8_t((i * 2654435761u) >> 13);
+        }
+        const QByteArray bytes = file(bmp);
+        QFile out(QFile::decodeName(write(bytes)));
+        QVERIFY(out.open(QIODevice::ReadOnly));
+
+        int reads = 0;
+        bmp::FileSource source(out.handle(), [&reads] { ++reads; });
+        bmp::Image fromFile;
+        QCOMPARE(bmp::decode(source, fromFile), bmp::Status::Ok);
+        const std::size_t steps = (std::size_t(bytes.size()) + bmp::FileSource::kReadStep - 1) /
+                                  bmp::FileSource::kReadStep;
+        QVERIFY2(std::size_t(reads) >= steps, qPrintable(QStringLiteral("%1 reads").arg(reads)));
+
+        bmp::ByteSource memory(
+            {reinterpret_cast<const std::uint8_t*>(bytes.data()), std::size_t(bytes.size())});
+        bmp::Image fromMemory;
+        QCOMPARE(bmp::decode(memory, fromMemory), bmp::Status::Ok);
+        QCOMPARE(fromFile.bufferBytes(), fromMemory.bufferBytes());
+        QVERIFY(std::equal(fromFile.pixels.data(), fromFile.pixels.data() + fromFile.bufferBytes(),
+                           fromMemory.pixels.data()));
+    }
+
     void twoPhasesOfAnEmptyFile()
     {
         bmp::ByteSource source({});
