@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// libFuzzer target for the bitmap decoding core. The input goes into an
-// in-memory file and is read through decodeFd, the entry point the program
-// reaches through decodeFile.
+// libFuzzer target for the bitmap decoding core. The input is read where it
+// lies, through a ByteSource, by decode(), the same two phases the program runs
+// on a file. A small image is decoded a second time, its pixels into a buffer
+// of the caller's that starts out dirty, and must come out the same.
 //
 // The pixel buffer cap is lowered to kFuzzCap: random headers claim huge images
 // all the time, and a claimed 32-bit image has all its rows written (opaque
@@ -15,26 +16,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
-#include <sys/mman.h>
-#include <unistd.h>
+#include <cstring>
+#include <vector>
 
 namespace {
 
 constexpr std::uint64_t kFuzzCap = 8u << 20;
-
-int inputFile()
-{
-    static const int fd = [] {
-        const int made = memfd_create("bmp-input", MFD_CLOEXEC);
-        if (made < 0) {
-            std::perror("memfd_create");
-            std::abort();
-        }
-        return made;
-    }();
-    return fd;
-}
+// Images up to this size are decoded twice.
+constexpr std::size_t kSecondDecodeBytes = 64 * 1024;
 
 // Reads the first and the last byte the image claims, so that a wrong size
 // shows up as an out-of-bounds read under the address sanitizer. (Touching all
@@ -54,17 +43,28 @@ void check(bool condition, const char* what)
     }
 }
 
+// The two phases by hand, into a buffer of the caller's full of garbage.
+void decodeAgainIntoOwnBuffer(const std::uint8_t* data, std::size_t size, const bmp::Image& image)
+{
+    bmp::ByteSource source({data, size});
+    bmp::ImageInfo info;
+    check(bmp::readInfo(source, info, kFuzzCap) == bmp::Status::Ok, "the header reads again");
+    check(info.bufferBytes() == image.bufferBytes() && info.format == image.format,
+          "the same answer twice");
+    std::vector<std::uint8_t> pixels(info.bufferBytes(), 0xa5);
+    check(bmp::decodePixels(source, info, pixels, bmp::BufferContents::Unknown) == bmp::Status::Ok,
+          "the pixels decode again");
+    check(std::memcmp(pixels.data(), image.pixels.data(), pixels.size()) == 0,
+          "a caller's buffer gets the same pixels");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const int fd = inputFile();
-    if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != ssize_t(size)) {
-        std::perror("memfd write");
-        std::abort();
-    }
+    bmp::ByteSource source({data, size});
     bmp::Image image;
-    if (bmp::decodeFd(fd, image, kFuzzCap) != bmp::Status::Ok || image.isEmpty()) {
+    if (bmp::decode(source, image, kFuzzCap) != bmp::Status::Ok || image.isEmpty()) {
         check(image.isEmpty() && !image.pixels, "a failed or empty read leaves the image empty");
         return 0;
     }
@@ -76,5 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "every index has a colour");
     volatile std::uint32_t sink = checksum(image);
     (void)sink;
+    if (image.bufferBytes() <= kSecondDecodeBytes) {
+        decodeAgainIntoOwnBuffer(data, size, image);
+    }
     return 0;
 }

@@ -3,7 +3,9 @@
 // with our reader, with Qt's QImageReader (its allocation limit lifted) and with
 // stb_image, in the same run; beside them the floor: reading the file in 64 KiB
 // chunks and writing the decoded bytes once into a fresh buffer of the size our
-// reader keeps. Prints medians and ratios.
+// reader keeps. Our reader runs on the calling thread, as the others do, and
+// once more as the program calls it, on a thread of its own under a deadline.
+// Prints medians and ratios.
 //
 // Usage: bench_bmpreader [FOLDER] [SAMPLES] [NAME]
 //   FOLDER holds the generated files (default: $TMPDIR/olvirta-bench-bmp; made
@@ -152,9 +154,29 @@ void consume(const QImage& image)
     g_sink = g_sink + image.constBits()[0];
 }
 
+// As the program reads a picked file: the open and the reads on a thread of
+// their own, under a deadline.
 QImage ours(const QString& path)
 {
     return readBitmapFile(QFile::encodeName(path)).image;
+}
+
+// The same decoding on the calling thread, as the other readers run: what the
+// decoder itself costs.
+QImage oursInPlace(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw Exception("cannot open " + path.toStdString());
+    }
+    bmp::FileSource source(fd);
+    bmp::Image image;
+    const bmp::Status status = bmp::decode(source, image);
+    ::close(fd);
+    if (status != bmp::Status::Ok) {
+        throw Exception("our decoder refused " + path.toStdString());
+    }
+    return toQImage(std::move(image));
 }
 
 QImage qt(const QString& path)
@@ -314,8 +336,9 @@ int main(int argc, char** argv)
     QDir().mkpath(folder);
 
     std::printf("\n| file | ours | Qt | stb | floor | floor, our memory | Qt / ours | stb / ours "
-                "| ours / floor | ours / floor, our memory |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+                "| ours / floor | ours / floor, our memory | ours under a deadline | that / ours "
+                "|\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Case& c : cases()) {
         if (c.name.find(only) == std::string::npos) {
             continue;
@@ -333,11 +356,12 @@ int main(int argc, char** argv)
 
         const int n = c.readsPerSample;
         std::vector<std::function<void()>> readers = {
-            [&] { consume(ours(path)); },
+            [&] { consume(oursInPlace(path)); },
             [&] { consume(qt(path)); },
             [&] { floorRead(nativePath, kept); },
             [&] { floorReadOurMemory(nativePath, kept); },
         };
+        readers.push_back([&] { consume(ours(path)); });
         if (stbReads) {
             readers.push_back([&] { consume(stb(path)); });
         }
@@ -346,15 +370,17 @@ int main(int argc, char** argv)
         const double tQt = t[1];
         const double tFloor = t[2];
         const double tOurFloor = t[3];
-        const std::optional<double> tStb = stbReads ? std::optional<double>(t[4]) : std::nullopt;
+        const double tBounded = t[4];
+        const std::optional<double> tStb = stbReads ? std::optional<double>(t[5]) : std::nullopt;
 
         const bool micro = n > 1;
-        std::printf("| %s%s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", c.name.c_str(),
-                    micro ? " (per file)" : "", unit(tOurs, micro).c_str(),
+        std::printf("| %s%s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
+                    c.name.c_str(), micro ? " (per file)" : "", unit(tOurs, micro).c_str(),
                     unit(tQt, micro).c_str(), tStb ? unit(*tStb, micro).c_str() : "n/a",
                     unit(tFloor, micro).c_str(), unit(tOurFloor, micro).c_str(),
                     ratio(tQt, tOurs).c_str(), ratio(tStb, tOurs).c_str(),
-                    ratio(tOurs, tFloor).c_str(), ratio(tOurs, tOurFloor).c_str());
+                    ratio(tOurs, tFloor).c_str(), ratio(tOurs, tOurFloor).c_str(),
+                    unit(tBounded, micro).c_str(), ratio(tBounded, tOurs).c_str());
         std::fflush(stdout);
     }
     return 0;

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Picking a file, end to end: from the file list's click to the preview and the
 // three glyph buttons holding the new picture (and, in a second column, drawn),
-// beside the floor of four plain reads of the same file into fresh buffers.
-// Then the peak memory that picking the large file adds, against the four
-// decoded copies the program keeps.
+// beside the floor of one plain read of the same file into a fresh buffer (the
+// work a pick must do once), and, for comparison, the earlier floor of four
+// such reads (one per target). Then the memory that picking the large file
+// adds, against its one decoded copy and the drawing pictures of the buttons.
 //
 //   bench_picking [runs]      (runs offscreen; writes its files to $TMPDIR)
 
@@ -74,13 +75,13 @@ void writeBitmap(const QString& path, int width, int height, int bits)
     }
 }
 
-// The floor: the file read four times in 64 KiB chunks, each into a fresh buffer.
-double fourPlainReads(const QString& path)
+// The file read `copies` times in 64 KiB chunks, each time into a fresh buffer.
+double plainReads(const QString& path, int copies)
 {
     QElapsedTimer timer;
     timer.start();
     const QByteArray name = QFile::encodeName(path);
-    for (int copy = 0; copy < 4; ++copy) {
+    for (int copy = 0; copy < copies; ++copy) {
         const int fd = ::open(name.constData(), O_RDONLY);
         const off_t size = lseek(fd, 0, SEEK_END);
         lseek(fd, 0, SEEK_SET);
@@ -133,6 +134,12 @@ long statusKiB(const char* field)
     return 0;
 }
 
+int picturesMade(const TForm1& form)
+{
+    return form.SpeedButton1->picturesMade() + form.SpeedButton2->picturesMade() +
+           form.SpeedButton3->picturesMade();
+}
+
 // Selects `name` in the file list as the user's click would.
 void select(TForm1& form, const QString& name)
 {
@@ -165,34 +172,56 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     const long baseline = statusKiB("VmRSS:");
 
-    std::printf("%-16s %12s %12s %12s %10s %10s\n", "file", "loaded ms", "drawn ms", "floor ms",
-                "loaded/fl", "drawn/fl");
+    int picturesOfLastPick = 0;
+    std::printf("%-16s %12s %12s %12s %10s %10s %14s %10s %10s\n", "file", "loaded ms", "drawn ms",
+                "floor ms", "loaded/fl", "drawn/fl", "4 reads ms", "loaded/4r", "drawn/4r");
     for (const auto& [label, path, name, repeat] :
          {std::tuple{"glyph 64x16", glyph, QStringLiteral("glyph.bmp"), 2000},
           std::tuple{"rgb24 8000x8000", large, QStringLiteral("large.bmp"), 1}}) {
         select(form, name);
-        std::vector<double> loaded, drawn, floor;
+        std::vector<double> loaded, drawn, floor, fourReads;
+        // The contestants take turns run by run, each running its `repeat`
+        // rounds in a block, so that none works in the caches another left.
         for (int run = 0; run < runs; ++run) {
-            double l = 0, d = 0, f = 0;
+            double l = 0, d = 0, f = 0, f4 = 0;
             for (int i = 0; i < repeat; ++i) {
+                const int picturesBefore = picturesMade(form);
                 const PickTimes t = pick(form);
+                picturesOfLastPick = picturesMade(form) - picturesBefore;
                 l += t.loaded;
                 d += t.drawn;
-                f += fourPlainReads(path);
+            }
+            for (int i = 0; i < repeat; ++i) {
+                f += plainReads(path, 1);
+            }
+            for (int i = 0; i < repeat; ++i) {
+                f4 += plainReads(path, 4);
             }
             loaded.push_back(l / repeat);
             drawn.push_back(d / repeat);
             floor.push_back(f / repeat);
+            fourReads.push_back(f4 / repeat);
         }
         const double fl = median(floor);
-        std::printf("%-16s %12.4f %12.4f %12.4f %9.2fx %9.2fx\n", label, median(loaded),
-                    median(drawn), fl, median(loaded) / fl, median(drawn) / fl);
+        const double f4 = median(fourReads);
+        std::printf("%-16s %12.4f %12.4f %12.4f %9.2fx %9.2fx %14.4f %9.2fx %9.2fx\n", label,
+                    median(loaded), median(drawn), fl, median(loaded) / fl, median(drawn) / fl, f4,
+                    median(loaded) / f4, median(drawn) / f4);
     }
 
+    // What the buttons draw with: the pictures the last pick made, each a cell
+    // of the strip at 4 bytes per pixel.
+    const QImage& strip = form.SpeedButton1->Glyph().image();
+    const double cellMiB = double(strip.width() / form.SpeedButton1->NumGlyphs()) * strip.height() *
+                           4 / (1024.0 * 1024.0);
+    const double picturesMiB = cellMiB * picturesOfLastPick;
     const double fileMiB = double(QFile(large).size()) / (1024.0 * 1024.0);
     const double peakMiB = double(statusKiB("VmHWM:") - baseline) / 1024.0;
     const double nowMiB = double(statusKiB("VmRSS:") - baseline) / 1024.0;
-    std::printf("\nlarge file %.0f MiB; four decoded copies %.0f MiB\n", fileMiB, 4 * fileMiB);
+    std::printf("\nlarge file %.0f MiB: one decoded copy %.0f MiB; %d drawing pictures %.0f MiB "
+                "(%.2f copies)\n",
+                fileMiB, double(strip.sizeInBytes()) / (1024.0 * 1024.0), picturesOfLastPick,
+                picturesMiB, picturesMiB / fileMiB);
     std::printf("memory added by picking it: peak %.0f MiB (%.2f copies), held %.0f MiB "
                 "(%.2f copies)\n",
                 peakMiB, peakMiB / fileMiB, nowMiB, nowMiB / fileMiB);

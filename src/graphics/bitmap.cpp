@@ -3,9 +3,9 @@
 
 #include "graphics/bitmapreader.h"
 
-void Bitmap::LoadFromFile(const QByteArray& path)
+void Bitmap::LoadFromFile(const QByteArray& path, SharedDecode* shared)
 {
-    BitmapFile file = readBitmapFile(path);
+    BitmapFile file = readBitmapFile(path, shared);
     setImage(std::move(file.image), file.bitsPerPixel, path);
 }
 

@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+class SharedDecode;
+
 // A picture as read from a bitmap file: its pixels in a form ready for drawing,
 // with exactly the colours of the file, and the depth at which the file stored
 // them. An empty bitmap is 0 × 0 and draws nothing. The bitmap tells its holder
@@ -29,8 +31,10 @@ public:
     QRgb pixel(int x, int y) const { return m_image.pixel(x, y) | 0xff000000u; }
 
     // Reads `path` (bytes, as the system stores the name) with the bitmap
-    // reader. A failure throws and leaves the bitmap exactly as it was.
-    void LoadFromFile(const QByteArray& path);
+    // reader. A failure throws and leaves the bitmap exactly as it was. With
+    // `shared`, the pixels of the file read just before are taken when the file
+    // is still the same (see SharedDecode).
+    void LoadFromFile(const QByteArray& path, SharedDecode* shared = nullptr);
 
     // The file the image was read from, as the system stores its name; empty
     // for an image that came from elsewhere.

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "graphics/bitmapreader.h"
 
+#include "platform/boundedcall.h"
 #include "platform/exceptions.h"
 
 #include <QFile>
 #include <QList>
 
 #include <new>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +55,68 @@ QImage::Format qtFormat(bmp::PixelFormat format)
     throw Exception("Bitmap image is not valid");
 }
 
+// An open file, closed when reading ends, whether or not it succeeded.
+class OpenFile {
+public:
+    explicit OpenFile(int fd) : m_fd(fd) {}
+    ~OpenFile()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// What the open and the decoding on their own thread hand back. It frees
+// itself, whoever is left holding it.
+struct FileRead {
+    bmp::Status status = bmp::Status::Ok;
+    FileIdentity identity;
+    bool isHeld = false; // the file whose pixels the caller holds: not decoded again
+    bmp::Image image;
+};
+
+// Opens `path` and decodes it, unless it is the file `held` names. Runs under a
+// deadline: every read tells `progress`, so that a file read steadily, however
+// large, is never taken for a stalled one. The open may block (a pipe with no
+// writer, a volume that does not answer); the deadline ends the wait.
+FileRead openAndDecode(const QByteArray& path, const std::optional<FileIdentity>& held,
+                       CallProgress& progress)
+{
+    FileRead read;
+    const OpenFile file(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    struct stat info {};
+    if (file.fd() < 0 || ::fstat(file.fd(), &info) != 0) {
+        read.status = bmp::Status::CannotOpen;
+        return read;
+    }
+    read.identity = FileIdentity::of(info);
+    if (held == read.identity) {
+        read.isHeld = true;
+        return read;
+    }
+    bmp::FileSource source(file.fd(), [&progress] { progress.tick(); });
+    read.status = bmp::decode(source, read.image);
+    return read;
+}
+
+BitmapFile toBitmapFile(bmp::Image&& image)
+{
+    const int bitsPerPixel = image.bitsPerPixel;
+    try {
+        return {toQImage(std::move(image)), bitsPerPixel};
+    } catch (const std::bad_alloc&) {
+        throw Exception("Out of memory");
+    }
+}
+
 } // namespace
 
 QImage toQImage(bmp::Image&& image)
@@ -81,17 +147,68 @@ QImage toQImage(bmp::Image&& image)
     return result;
 }
 
-BitmapFile readBitmapFile(const QByteArray& path)
+FileIdentity FileIdentity::of(const struct stat& info)
 {
+    return {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
+bool FileIdentity::operator==(const FileIdentity& other) const
+{
+    auto same = [](const timespec& a, const timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    return device == other.device && inode == other.inode && size == other.size &&
+           same(modified, other.modified) && same(changed, other.changed);
+}
+
+// The same device and inode is the same file, not another one put under its
+// name. Every write, truncation or change of its attributes sets the change
+// time, and writing sets the modification time, so equal times and size mean
+// nothing was done to it in between. What the check cannot see is a rewrite
+// within one tick of the file system's clock (coarse: a few milliseconds, on
+// some file systems seconds) that keeps the size.
+const BitmapFile* SharedDecode::pixelsOf(const FileIdentity& identity) const
+{
+    return m_identity == identity ? &m_file : nullptr;
+}
+
+void SharedDecode::hold(const FileIdentity& identity, const BitmapFile& file)
+{
+    m_identity = identity;
+    m_file = file;
+}
+
+BitmapFile readBitmapFile(const QByteArray& path, SharedDecode* shared)
+{
+    const std::optional<FileIdentity> held =
+        shared != nullptr ? shared->identity() : std::optional<FileIdentity>();
+    std::optional<FileRead> read = callWithDeadline(
+        [path, held](CallProgress& progress) { return openAndDecode(path, held, progress); });
+    if (!read) {
+        // The volume did not answer in time: as if the file could not be opened.
+        throwFor(bmp::Status::CannotOpen, path);
+    }
+    if (read->status != bmp::Status::Ok) {
+        throwFor(read->status, path);
+    }
+    if (read->isHeld) {
+        return *shared->pixelsOf(read->identity);
+    }
+    BitmapFile bitmap = toBitmapFile(std::move(read->image));
+    if (shared != nullptr) {
+        shared->hold(read->identity, bitmap);
+    }
+    return bitmap;
+}
+
+BitmapFile readBitmapBytes(QByteArrayView bytes)
+{
+    bmp::ByteSource source(
+        {reinterpret_cast<const std::uint8_t*>(bytes.data()), std::size_t(bytes.size())});
     bmp::Image image;
-    const bmp::Status status = bmp::decodeFile(path.constData(), image);
+    const bmp::Status status = bmp::decode(source, image);
     if (status != bmp::Status::Ok) {
-        throwFor(status, path);
+        throwFor(status, QByteArray());
     }
-    const int bitsPerPixel = image.bitsPerPixel;
-    try {
-        return {toQImage(std::move(image)), bitsPerPixel};
-    } catch (const std::bad_alloc&) {
-        throw Exception("Out of memory");
-    }
+    return toBitmapFile(std::move(image));
 }

@@ -5,23 +5,24 @@
 // benchmarked on its own. Bytes of a Windows bitmap file go in; an image whose
 // rows are laid out as QImage lays them out, or a status, comes out. Mapping a
 // status to the message the user reads happens once, in bitmapreader.cpp.
+//
+// Decoding has two phases. readInfo() reads the headers and the colour table
+// and answers what the image will be (size, depth, in-memory form, stride,
+// where its pixels lie) or why there is none; nothing is allocated for pixels
+// yet. decodePixels() then decodes them into a buffer, which the caller may
+// allocate itself or take from the core (PixelBuffer, the fast kind). decode()
+// does both with the core's buffer.
+
+#include "graphics/bmpsource.h"
+#include "graphics/bmpstatus.h"
+#include "graphics/pixelbuffer.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
+#include <span>
 
 namespace bmp {
-
-// The closed set of outcomes of a read.
-enum class Status {
-    Ok,
-    CannotOpen,  // the file cannot be opened for reading
-    StreamRead,  // the file ends inside a header, the masks or the colour table
-    Invalid,     // not a bitmap file, or no image can be made from its header
-    TooLarge,    // the pixel buffer would exceed kMaxPixelBytes
-    OutOfMemory, // an allocation failed
-};
 
 // In-memory pixel forms. Each lines up with a QImage format, rows top-down and
 // padded to 4 bytes, so the common files need no per-pixel work.
@@ -35,64 +36,71 @@ enum class PixelFormat {
     Rgb32,    // 32-bit 0xffRRGGBB
 };
 
+// How the file stores its pixels (the header's compression field).
+enum Compression : std::uint32_t {
+    kRgb = 0,
+    kRle8 = 1,
+    kRle4 = 2,
+    kBitfields = 3,
+};
+
+using Masks = std::array<std::uint32_t, 3>; // red, green, blue
+
 // No image whose pixel buffer is larger than this is made: a tiny file can claim
 // a huge image, and on Linux an overcommitted allocation is not refused but ends
 // with the process being killed once the pages are touched.
 inline constexpr std::uint64_t kMaxPixelBytes = std::uint64_t(1) << 30;
 
-// Zeroed pixel memory that nothing has touched yet, so that rows the file does
-// not supply cost nothing. A large buffer is a mapping of its own, aligned to
-// 2 MiB and offered to transparent huge pages: on a large image the first
-// touches of fresh pages cost more than the decoding, and one huge page is one
-// fault instead of 512.
-class PixelBuffer {
-public:
-    PixelBuffer() = default;
-    // Empty when the memory cannot be had.
-    explicit PixelBuffer(std::size_t bytes);
-    PixelBuffer(PixelBuffer&& other) noexcept;
-    PixelBuffer& operator=(PixelBuffer&& other) noexcept;
-    ~PixelBuffer();
+// Colours are 0xffRRGGBB: every pixel the reader makes is opaque.
+inline constexpr std::uint32_t kOpaque = 0xff000000u;
 
-    std::uint8_t* data() const { return m_data; }
-    explicit operator bool() const { return m_data != nullptr; }
-
-    // Hands the memory over: it stays valid until `release(info)` is called,
-    // once. Throws std::bad_alloc, keeping the memory, when it cannot.
-    using Release = void (*)(void* info);
-    struct Handover {
-        Release release;
-        void* info;
-    };
-    Handover handOver();
-
-private:
-    std::uint8_t* m_data = nullptr;
-    std::size_t m_mappedBytes = 0; // 0: from calloc
-};
-
-struct Image {
+// What the image will be, as the headers and the colour table say.
+struct ImageInfo {
     int width = 0;
-    int height = 0;
+    int height = 0;       // rows, whichever way the file stores them
     int bitsPerPixel = 0; // as the file stores them
     PixelFormat format = PixelFormat::None;
-    std::size_t stride = 0; // bytes per row in `pixels`
+    std::size_t stride = 0; // bytes per row in memory
     // 0xffRRGGBB for Mono and Indexed8: the file's entries, then black up to the
     // number of values a pixel can take, so that every index has a colour.
     std::array<std::uint32_t, 256> colours{}; // the first colourCount are used
     int colourCount = 0;
-    PixelBuffer pixels;
+
+    // Where and how the file holds the pixels.
+    std::uint64_t pixelOffset = 0; // where the pixel data starts in the file
+    std::uint64_t pixelBytes = 0;  // how much of it is read: the header's size, cut at the end
+    std::uint32_t compression = kRgb;
+    Masks masks{};        // 16 and 32 bits; an uncompressed file has its depth's default
+    bool bottomUp = true; // the file's first row is the image's last
 
     bool isEmpty() const { return format == PixelFormat::None; }
+    std::size_t bufferBytes() const { return stride * std::size_t(height); }
 };
 
-// Reads the bitmap file at `path`. On success `image` holds the new image; on
-// failure it is left as it was. The file is opened read-only and closed again
-// before returning. Only the fuzz target asks for a lower cap, to keep its runs
-// fast.
-Status decodeFile(const char* path, Image& image, std::uint64_t maxPixelBytes = kMaxPixelBytes);
+// An image with its pixels, in the core's own buffer.
+struct Image : ImageInfo {
+    PixelBuffer pixels;
+};
 
-// The same from an open file, read with positioned reads from offset 0.
-Status decodeFd(int fd, Image& image, std::uint64_t maxPixelBytes = kMaxPixelBytes);
+// Phase 1: reads the headers and the colour table from the start of `source`.
+// On success `info` says what the image will be (empty for a zero-length
+// file); on failure it is left as it was. No image whose buffer exceeds
+// `maxPixelBytes` (at most kMaxPixelBytes) is answered.
+Status readInfo(Source& source, ImageInfo& info, std::uint64_t maxPixelBytes = kMaxPixelBytes);
+
+// What a buffer given to decodePixels() already holds.
+enum class BufferContents {
+    Zeroed,  // all zero, as PixelBuffer's are: the pixels the file does not set stay so
+    Unknown, // cleared first
+};
+
+// Phase 2: decodes the pixels that `info`, read from the same `source`,
+// describes into `pixels`, which must hold info.bufferBytes() (else TooLarge).
+Status decodePixels(Source& source, const ImageInfo& info, std::span<std::uint8_t> pixels,
+                    BufferContents contents);
+
+// Both phases, into the core's own buffer. On failure `image` is left as it
+// was. Only the fuzz target asks for a lower cap, to keep its runs fast.
+Status decode(Source& source, Image& image, std::uint64_t maxPixelBytes = kMaxPixelBytes);
 
 } // namespace bmp

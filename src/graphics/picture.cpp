@@ -41,7 +41,7 @@ QString pictureFileExtension(const QString& path)
     return path.mid(dot + 1);
 }
 
-void Picture::LoadFromFile(const QByteArray& path)
+void Picture::LoadFromFile(const QByteArray& path, SharedDecode* shared)
 {
     // Decoding keeps every "." and "/" in place, so the extension found in the
     // text is the one of the bytes.
@@ -58,7 +58,7 @@ void Picture::LoadFromFile(const QByteArray& path)
                             .toStdString());
     }
     auto graphic = std::make_unique<Bitmap>();
-    graphic->LoadFromFile(path);
+    graphic->LoadFromFile(path, shared);
     m_graphic = std::move(graphic);
     if (m_changed) {
         m_changed();

@@ -38,11 +38,12 @@ public:
     // Reads `path` (bytes, as the system stores the name) into a new graphic of
     // the kind its extension names. On success the new graphic replaces the
     // previous one and the change handler runs; a failure throws and leaves the
-    // picture as it was.
-    void LoadFromFile(const QByteArray& path);
+    // picture as it was. `shared` as for Bitmap::LoadFromFile.
+    void LoadFromFile(const QByteArray& path, SharedDecode* shared = nullptr);
 
     // Called after every change of the graphic.
     void setChangeHandler(std::function<void()> handler) { m_changed = std::move(handler); }
+    const std::function<void()>& changeHandler() const { return m_changed; }
 
 private:
     std::unique_ptr<Bitmap> m_graphic;

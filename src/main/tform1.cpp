@@ -8,6 +8,7 @@
 #include "glyph/timage.h"
 #include "glyph/tspeedbutton.h"
 #include "glyph/tspinedit.h"
+#include "graphics/bitmapreader.h"
 #include "main/tform1accessible.h"
 #include "main/tpanel.h"
 #include "platform/fonts.h"
@@ -213,11 +214,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 
 void TForm1::FileListBox1Click(QObject* /*Sender*/)
 {
-    // Each target reads the file anew, in this order; the first failure ends the
-    // command and what the steps before it did stays.
-    Image1->Picture().LoadFromFile(FileListBox1->SelectedPath());
+    // Each target opens the file anew, in this order; the first failure ends the
+    // command and what the steps before it did stays. A target that finds the
+    // very file the one before it decoded, unchanged, takes its pixels instead
+    // of decoding them again. Nothing is shared beyond this one pick.
+    SharedDecode shared;
+    Image1->Picture().LoadFromFile(FileListBox1->SelectedPath(), &shared);
     for (TSpeedButton* button : {SpeedButton1, SpeedButton2, SpeedButton3}) {
-        button->Glyph().LoadFromFile(FileListBox1->SelectedPath());
+        button->Glyph().LoadFromFile(FileListBox1->SelectedPath(), &shared);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "bmpwriter.h"
 #include "graphics/bitmap.h"
 #include "graphics/bitmapreader.h"
+#include "graphics/bmpdecoder.h"
 #include "graphics/picture.h"
 #include "imagecheck.h"
 #include "platform/exceptions.h"
@@ -504,6 +505,145 @@ private slots:
         QCOMPARE(bitmap.image().cacheKey(), before);
         QCOMPARE(bitmap.bitsPerPixel(), 24);
         QCOMPARE(describe(pixelsOf(bitmap)), describe({R, G, B, W}));
+    }
+
+    // A file's bytes in memory read exactly as the file itself: the same image,
+    // or the same refusal.
+    void bytesReadAsTheFile_data() { decode_data(); }
+    void bytesReadAsTheFile()
+    {
+        QFETCH(QByteArray, bytes);
+        const BitmapFile fromFile = readBitmapFile(write(bytes));
+        const BitmapFile fromBytes = readBitmapBytes(bytes);
+        QCOMPARE(fromBytes.bitsPerPixel, fromFile.bitsPerPixel);
+        QCOMPARE(fromBytes.image.format(), fromFile.image.format());
+        QCOMPARE(fromBytes.image, fromFile.image);
+    }
+    void bytesRefusedAsTheFile_data() { refusals_data(); }
+    void bytesRefusedAsTheFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        QCOMPARE(failureOf([&] { readBitmapBytes(bytes); }), message);
+    }
+
+    // The first phase answers what the image will be before any pixel memory
+    // exists; the second decodes into a buffer of the caller's, whatever it held.
+    void twoPhases_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("stride");
+        QTest::addColumn<quint64>("pixelOffset");
+        QTest::addColumn<bool>("bottomUp");
+
+        BmpFile four = indexed(4, 9, 2, {nibbleRow({1, 2, 3, 4, 5, 6, 7, 8, 9})});
+        QTest::newRow("4-bit widens to a byte a pixel")
+            << file(four) << int(bmp::PixelFormat::Indexed8) << 12 << quint64(14 + 40 + 64) << true;
+        BmpFile gap = small24();
+        gap.gap = Bytes(6, 0xee);
+        QTest::newRow("24-bit after a gap")
+            << file(gap) << int(bmp::PixelFormat::Bgr888) << 8 << quint64(14 + 40 + 6) << true;
+        BmpFile topDown = direct(16, 3, -2, {wordRow({1, 2, 3}, 2), wordRow({4, 5, 6}, 2)},
+                                 {0x0f00, 0x00f0, 0x000f});
+        QTest::newRow("top-down 4-4-4 widens to 32 bits")
+            << file(topDown) << int(bmp::PixelFormat::Rgb32) << 12 << quint64(14 + 40 + 12)
+            << false;
+        BmpFile rle = indexed(8, 5, 3, {});
+        rle.compression = 1;
+        rle.pixels = {2, 7, 0, 0, 5, 1, 0, 1};
+        QTest::newRow("RLE8") << file(rle) << int(bmp::PixelFormat::Indexed8) << 8
+                              << quint64(14 + 40 + 1024) << true;
+    }
+    void twoPhases()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, format);
+        QFETCH(int, stride);
+        QFETCH(quint64, pixelOffset);
+        QFETCH(bool, bottomUp);
+        const std::span<const std::uint8_t> span(
+            reinterpret_cast<const std::uint8_t*>(bytes.data()), std::size_t(bytes.size()));
+
+        bmp::ByteSource source(span);
+        bmp::ImageInfo info;
+        QCOMPARE(bmp::readInfo(source, info), bmp::Status::Ok);
+        QCOMPARE(int(info.format), format);
+        QCOMPARE(info.stride, std::size_t(stride));
+        QCOMPARE(info.pixelOffset, pixelOffset);
+        QCOMPARE(info.bottomUp, bottomUp);
+
+        std::vector<std::uint8_t> pixels(info.bufferBytes(), 0xa5);
+        QCOMPARE(bmp::decodePixels(source, info, pixels, bmp::BufferContents::Unknown),
+                 bmp::Status::Ok);
+        bmp::ByteSource again(span);
+        bmp::Image whole;
+        QCOMPARE(bmp::decode(again, whole), bmp::Status::Ok);
+        QVERIFY(std::equal(pixels.begin(), pixels.end(), whole.pixels.data()));
+
+        std::vector<std::uint8_t> tooSmall(info.bufferBytes() - 1);
+        QCOMPARE(bmp::decodePixels(source, info, tooSmall, bmp::BufferContents::Unknown),
+                 bmp::Status::TooLarge);
+    }
+
+    // A file is read in steps of at most FileSource::kReadStep bytes, each
+    // reported, so that a waiter can tell a long read from a stalled one; the
+    // rows land where a read of the same bytes from memory puts them.
+    void fileReadInReportedSteps_data()
+    {
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("24-bit bottom-up, 3 MiB of rows a batch") << 24 << 2000 << 1000;
+        QTest::newRow("24-bit top-down, rows that run on") << 24 << 2000 << -1000;
+        QTest::newRow("rows longer than a step") << 24 << 400000 << 3;
+        QTest::newRow("32-bit, made opaque batch by batch") << 32 << 1500 << 1000;
+        QTest::newRow("4-bit, converted in chunks") << 4 << 4000 << 1200;
+    }
+    void fileReadInReportedSteps()
+    {
+        QFETCH(int, bits);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const std::size_t stride = std::size_t((std::int64_t(width) * bits + 31) / 32 * 4);
+        BmpFile bmp = direct(bits, width, height, {});
+        bmp.colours = greyTable(bits <= 8 ? 1 << bits : 0);
+        bmp.pixels.resize(stride * std::size_t(std::abs(height)));
+        for (std::size_t i = 0; i < bmp.pixels.size(); ++i) {
+            bmp.pixels[i] = std::uint8_t((i * 2654435761u) >> 13);
+        }
+        const QByteArray bytes = file(bmp);
+        QFile out(QFile::decodeName(write(bytes)));
+        QVERIFY(out.open(QIODevice::ReadOnly));
+
+        int reads = 0;
+        bmp::FileSource source(out.handle(), [&reads] { ++reads; });
+        bmp::Image fromFile;
+        QCOMPARE(bmp::decode(source, fromFile), bmp::Status::Ok);
+        const std::size_t steps = (std::size_t(bytes.size()) + bmp::FileSource::kReadStep - 1) /
+                                  bmp::FileSource::kReadStep;
+        QVERIFY2(std::size_t(reads) >= steps, qPrintable(QStringLiteral("%1 reads").arg(reads)));
+
+        bmp::ByteSource memory(
+            {reinterpret_cast<const std::uint8_t*>(bytes.data()), std::size_t(bytes.size())});
+        bmp::Image fromMemory;
+        QCOMPARE(bmp::decode(memory, fromMemory), bmp::Status::Ok);
+        QCOMPARE(fromFile.bufferBytes(), fromMemory.bufferBytes());
+        QVERIFY(std::equal(fromFile.pixels.data(), fromFile.pixels.data() + fromFile.bufferBytes(),
+                           fromMemory.pixels.data()));
+    }
+
+    void twoPhasesOfAnEmptyFile()
+    {
+        bmp::ByteSource source({});
+        bmp::ImageInfo info;
+        info.width = 7; // left from an earlier answer
+        QCOMPARE(bmp::readInfo(source, info), bmp::Status::Ok);
+        QVERIFY(info.isEmpty());
+        QCOMPARE(info.width, 0);
+        QCOMPARE(info.bufferBytes(), std::size_t(0));
+        QCOMPARE(bmp::decodePixels(source, info, {}, bmp::BufferContents::Unknown),
+                 bmp::Status::Ok);
     }
 
     // The largest pixel buffer allowed is made; one row more is refused.

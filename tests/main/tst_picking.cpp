@@ -4,15 +4,25 @@
 #include "glyph/timage.h"
 #include "glyph/tspeedbutton.h"
 #include "glyph/tspinedit.h"
+#include "graphics/bitmap.h"
+#include "graphics/picture.h"
 #include "imagecheck.h"
 #include "main/tform1.h"
 #include "main/tpanel.h"
+#include "platform/boundedcall.h"
 #include "platform/systemcolours.h"
 #include "testapp.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace bmpwriter;
 
@@ -31,7 +41,9 @@ int tableIndex(int x, int y)
     return (x / 3 + y / 2) % 4;
 }
 
-Bytes bitmap24(int width, int height, bool topDown)
+// `flip` is XORed into every colour: a picture of the same size that differs
+// in every pixel.
+Bytes bitmap24(int width, int height, bool topDown, QRgb flip = 0)
 {
     BmpFile file;
     file.width = width;
@@ -41,7 +53,7 @@ Bytes bitmap24(int width, int height, bool topDown)
         const int y = topDown ? r : height - 1 - r;
         std::vector<std::uint32_t> colours;
         for (int x = 0; x < width; ++x) {
-            colours.push_back(pattern(x, y) & 0xffffff);
+            colours.push_back((pattern(x, y) ^ flip) & 0xffffff);
         }
         rows.push_back(bgrRow(colours));
     }
@@ -69,12 +81,12 @@ Bytes bitmap8(int width, int height)
     return file.bytes();
 }
 
-QImage expected24(int width, int height)
+QImage expected24(int width, int height, QRgb flip = 0)
 {
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            image.setPixel(x, y, pattern(x, y));
+            image.setPixel(x, y, pattern(x, y) ^ flip);
         }
     }
     return image;
@@ -169,6 +181,86 @@ QList<TSpeedButton*> buttons(const TForm1& form)
 {
     return {form.SpeedButton1, form.SpeedButton2, form.SpeedButton3};
 }
+
+// The images of the four targets of a pick, in the order the pick loads them.
+QList<QImage> targetImages(const TForm1& form)
+{
+    const Bitmap* preview = form.Image1->Picture().graphic();
+    QList<QImage> images{preview != nullptr ? preview->image() : QImage()};
+    for (const TSpeedButton* button : buttons(form)) {
+        images << button->Glyph().image();
+    }
+    return images;
+}
+
+// Runs `action` once, right after step `step` of the next pick (0 the preview,
+// 1 to 3 the buttons) has changed its target, before the next step opens the
+// file.
+void actAfterStep(TForm1& form, int step, std::function<void()> action)
+{
+    auto once = [action = std::move(action)](const std::function<void()>& redraw) mutable {
+        return [redraw, action]() mutable {
+            redraw();
+            if (action) {
+                std::exchange(action, nullptr)();
+            }
+        };
+    };
+    if (step == 0) {
+        Picture& picture = form.Image1->Picture();
+        picture.setChangeHandler(once(picture.changeHandler()));
+    } else {
+        Bitmap& glyph = buttons(form)[step - 1]->Glyph();
+        glyph.setChangeHandler(once(glyph.changeHandler()));
+    }
+}
+
+struct stat statOf(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        qFatal("cannot stat %s", qPrintable(path));
+    }
+    return info;
+}
+
+void setTimes(const QString& path, timespec modified)
+{
+    const timespec times[2] = {modified, modified};
+    if (::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) != 0) {
+        qFatal("cannot set the times of %s", qPrintable(path));
+    }
+}
+
+// Waits until the file system's clock, which moves in coarse ticks, stamps a
+// new file with a change time later than that of `path`.
+bool waitForClockPast(const QString& path)
+{
+    const timespec then = statOf(path).st_ctim;
+    const QString probe = path + QStringLiteral(".tick");
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 5000) {
+        QFile file(probe);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.close();
+        const timespec now = statOf(probe).st_ctim;
+        QFile::remove(probe);
+        if (now.tv_sec > then.tv_sec || (now.tv_sec == then.tv_sec && now.tv_nsec > then.tv_nsec)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+enum class Change {
+    None,
+    RewriteOtherSize,
+    RewriteSameSize,     // and a modification time one second later
+    RewriteKeepingTimes, // the modification time put back: only the change time moves
+    ReplaceByCopy,       // the same bytes and times under a new inode
+    Remove,
+};
 
 } // namespace
 
@@ -320,6 +412,185 @@ private slots:
         for (TSpeedButton* button : buttons(*window.form)) {
             QCOMPARE(glyphImage(button), expected8(48, 16));
         }
+    }
+
+    // One pick decodes the file once: each target still opens it, and takes the
+    // pixels of the target before it when it finds the very same file,
+    // unchanged. Rows change the file right after one step; `sharing` gives
+    // each target (preview, SpeedButton1..3) a letter, equal letters for equal
+    // pixel data, and `content` what each shows: the file as first written (1),
+    // as changed (2), or the earlier pick (o).
+    void onePickDecodesTheFileOnce_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<int>("afterStep");
+        QTest::addColumn<QString>("sharing");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<bool>("fails");
+
+        QTest::newRow("file stays") << int(Change::None) << 0 << "AAAA"
+                                    << "1111" << false;
+        QTest::newRow("rewritten after the preview, other size")
+            << int(Change::RewriteOtherSize) << 0 << "ABBB"
+            << "1222" << false;
+        QTest::newRow("rewritten after SpeedButton1, same size, new time")
+            << int(Change::RewriteSameSize) << 1 << "AABB"
+            << "1122" << false;
+        QTest::newRow("rewritten after SpeedButton2, same size and times, new change time")
+            << int(Change::RewriteKeepingTimes) << 2 << "AAAB"
+            << "1112" << false;
+        QTest::newRow("replaced by a copy with its times after the preview (new inode)")
+            << int(Change::ReplaceByCopy) << 0 << "ABBB"
+            << "1111" << false;
+        QTest::newRow("removed after the preview") << int(Change::Remove) << 0 << "ABBB"
+                                                   << "1ooo" << true;
+        QTest::newRow("removed after SpeedButton2") << int(Change::Remove) << 2 << "AAAB"
+                                                    << "111o" << true;
+    }
+    void onePickDecodesTheFileOnce()
+    {
+        QFETCH(int, change);
+        QFETCH(int, afterStep);
+        QFETCH(QString, sharing);
+        QFETCH(QString, content);
+        QFETCH(bool, fails);
+
+        ErrorBoxRecorder box;
+        Window window({{"old.bmp", bitmap8(48, 16)}, {"picked.bmp", bitmap24(32, 16, false)}});
+        TForm1& form = *window.form;
+        window.pick(QStringLiteral("old.bmp"));
+        const QList<QImage> before = targetImages(form);
+        const QString path = window.path("picked.bmp");
+        if (Change(change) == Change::RewriteKeepingTimes) {
+            QVERIFY(waitForClockPast(path));
+        }
+
+        actAfterStep(form, afterStep, [&] {
+            const struct stat was = statOf(path);
+            switch (Change(change)) {
+            case Change::None:
+                break;
+            case Change::RewriteOtherSize:
+                writeFile(path, bitmap8(48, 16));
+                break;
+            case Change::RewriteSameSize:
+                writeFile(path, bitmap24(32, 16, false, 0xffffff));
+                setTimes(path, {was.st_mtim.tv_sec + 1, was.st_mtim.tv_nsec});
+                break;
+            case Change::RewriteKeepingTimes:
+                writeFile(path, bitmap24(32, 16, false, 0xffffff));
+                setTimes(path, was.st_mtim);
+                break;
+            case Change::ReplaceByCopy:
+                writeFile(path + ".copy", bitmap24(32, 16, false));
+                setTimes(path + ".copy", was.st_mtim);
+                QVERIFY(::rename(QFile::encodeName(path + ".copy").constData(),
+                                 QFile::encodeName(path).constData()) == 0);
+                break;
+            case Change::Remove:
+                QVERIFY(QFile::remove(path));
+                break;
+            }
+            const struct stat now = Change(change) == Change::Remove ? was : statOf(path);
+            QCOMPARE(now.st_size == was.st_size, Change(change) != Change::RewriteOtherSize);
+        });
+        window.pick(QStringLiteral("picked.bmp"));
+
+        QCOMPARE(box.texts, fails ? QStringList{QStringLiteral("Cannot open file %1.").arg(path)}
+                                  : QStringList());
+        const QList<QImage> after = targetImages(form);
+        const QStringList names{"preview", "SpeedButton1", "SpeedButton2", "SpeedButton3"};
+        for (int i = 0; i < 4; ++i) {
+            const QImage expected = content[i] == u'o'   ? before[i]
+                                    : content[i] == u'1' ? expected24(32, 16)
+                                    : Change(change) == Change::RewriteOtherSize
+                                        ? expected8(48, 16)
+                                        : expected24(32, 16, 0xffffff);
+            QCOMPARE(after[i].convertToFormat(QImage::Format_RGB32),
+                     expected.convertToFormat(QImage::Format_RGB32));
+            if (content[i] == u'o') {
+                QVERIFY2(after[i].cacheKey() == before[i].cacheKey(),
+                         qPrintable(names[i] + " keeps the very pixels of the earlier pick"));
+            }
+            for (int j = 0; j < i; ++j) {
+                const bool shares = after[i].cacheKey() == after[j].cacheKey() &&
+                                    after[i].constBits() == after[j].constBits();
+                QVERIFY2(shares == (sharing[i] == sharing[j]),
+                         qPrintable(QStringLiteral("%1 and %2 %3 pixels")
+                                        .arg(names[j], names[i],
+                                             shares ? QStringLiteral("share")
+                                                    : QStringLiteral("do not share"))));
+            }
+        }
+    }
+
+    // A later change of one target leaves the pixels the others share alone.
+    void sharedPixelsStayWithEachTarget()
+    {
+        ErrorBoxRecorder box;
+        Window window({{"picked.bmp", bitmap24(32, 16, false)}, {"other.bmp", bitmap8(48, 16)}});
+        TForm1& form = *window.form;
+        window.pick(QStringLiteral("picked.bmp"));
+        const QList<QImage> shared = targetImages(form);
+        for (TSpeedButton* button : buttons(form)) {
+            QVERIFY(!button->grab().isNull()); // the buttons make their state pictures
+        }
+        form.SpeedButton1->Glyph().LoadFromFile(QFile::encodeName(window.path("other.bmp")));
+        form.SpinEdit1->setValue(3);
+        for (TSpeedButton* button : buttons(form)) {
+            QVERIFY(!button->grab().isNull());
+        }
+        QCOMPARE(box.texts, QStringList());
+        const QList<QImage> after = targetImages(form);
+        QCOMPARE(glyphImage(form.SpeedButton1), expected8(48, 16));
+        for (int i : {0, 2, 3}) {
+            QCOMPARE(after[i].cacheKey(), shared[i].cacheKey());
+            QCOMPARE(after[i].convertToFormat(QImage::Format_RGB32), expected24(32, 16));
+        }
+    }
+
+    // A file whose open does not return (here a pipe with no writer, put where
+    // a listed file was) fails the pick at the deadline as a file that cannot
+    // be opened; the targets keep what they showed, and the program answers at
+    // once afterwards although the open still hangs on its own thread.
+    void stalledOpenFailsAtTheDeadline()
+    {
+        ErrorBoxRecorder box;
+        Window window({{"good.bmp", bitmap24(32, 16, false)}, {"stalls.bmp", bitmap8(48, 16)}});
+        TForm1& form = *window.form;
+        window.pick(QStringLiteral("good.bmp"));
+        const QList<QImage> before = targetImages(form);
+        const QString pipe = window.path("stalls.bmp");
+        const QByteArray pipeName = QFile::encodeName(pipe);
+        QVERIFY(QFile::remove(pipe));
+        QVERIFY(::mkfifo(pipeName.constData(), 0600) == 0);
+
+        QElapsedTimer timer;
+        timer.start();
+        window.pick(QStringLiteral("stalls.bmp"));
+        const qint64 waited = timer.elapsed();
+        QCOMPARE(box.texts, QStringList{QStringLiteral("Cannot open file %1.").arg(pipe)});
+        QVERIFY2(waited >= kVolumeDeadline.count(), qPrintable(QString::number(waited)));
+        QVERIFY2(waited < 3 * kVolumeDeadline.count(), qPrintable(QString::number(waited)));
+        const QList<QImage> after = targetImages(form);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(after[i].cacheKey(), before[i].cacheKey());
+        }
+
+        timer.restart();
+        window.pick(QStringLiteral("good.bmp"));
+        QVERIFY2(timer.elapsed() < kVolumeDeadline.count() / 2,
+                 qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(box.texts.size(), 1);
+        QCOMPARE(glyphImage(form.SpeedButton3), expected24(32, 16));
+
+        // A writer lets the stalled open return; what it reads then is dropped.
+        const int writer = ::open(pipeName.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(writer >= 0);
+        ::close(writer);
+        QCoreApplication::processEvents();
+        QCOMPARE(box.texts.size(), 1);
+        QCOMPARE(glyphImage(form.SpeedButton3), expected24(32, 16));
     }
 
     void numberBoxSetsTheCountOfAllThreeButtons_data()
