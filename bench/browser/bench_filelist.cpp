@@ -8,7 +8,7 @@
 //   bench_filelist [folder]
 
 #include "browser/tfilelistbox.h"
-#include "platform/fonts.h"
+#include "desktop/fonts.h"
 
 #include <QApplication>
 #include <QDir>

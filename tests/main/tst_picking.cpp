@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "bmpwriter.h"
 #include "browser/tfilelistbox.h"
+#include "desktop/systemcolours.h"
 #include "glyph/timage.h"
 #include "glyph/tspeedbutton.h"
 #include "glyph/tspinedit.h"
 #include "imagecheck.h"
 #include "main/tform1.h"
 #include "main/tpanel.h"
-#include "platform/systemcolours.h"
 #include "testapp.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "platform/frames.h"
+#include "desktop/frames.h"
 
-#include "platform/systemcolours.h"
+#include "desktop/systemcolours.h"
 
 #include <QPainter>
 
