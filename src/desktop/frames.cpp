@@ -4,51 +4,25 @@
 #include "desktop/systemcolours.h"
 
 #include <QPainter>
-
-namespace {
-
-// A one-pixel ring along the inside of `rect`.
-QRect drawRing(QPainter& painter, const QRect& rect, const QColor& topLeft,
-               const QColor& bottomRight)
-{
-    const int left = rect.left();
-    const int top = rect.top();
-    const int right = rect.right();
-    const int bottom = rect.bottom();
-    // Top and left edges stop one pixel short so the far corners belong to the
-    // bottom-right colour.
-    painter.fillRect(QRect(left, top, rect.width() - 1, 1), topLeft);
-    painter.fillRect(QRect(left, top, 1, rect.height() - 1), topLeft);
-    painter.fillRect(QRect(left, bottom, rect.width(), 1), bottomRight);
-    painter.fillRect(QRect(right, top, 1, rect.height()), bottomRight);
-    return rect.adjusted(1, 1, -1, -1);
-}
-
-} // namespace
+#include <qdrawutil.h>
 
 QRect drawBevel(QPainter& painter, const QRect& rect, BevelCut cut, const QPalette& palette)
 {
-    const QColor light = clBtnHighlight(palette);
-    const QColor dark = clBtnShadow(palette);
-    return cut == BevelCut::Raised ? drawRing(painter, rect, light, dark)
-                                   : drawRing(painter, rect, dark, light);
+    // Light and Dark are the highlight and shadow roles. Without a fill Qt keeps
+    // them as they are (with one, it swaps a role that equals the fill's colour).
+    qDrawShadePanel(&painter, rect, palette, cut == BevelCut::Lowered, 1, nullptr);
+    return rect.adjusted(1, 1, -1, -1);
 }
 
 QRect drawButtonFrame(QPainter& painter, const QRect& rect, ButtonFrame look,
                       const QPalette& palette)
 {
-    const QColor highlight = clBtnHighlight(palette);
-    const QColor light3d = palette.color(QPalette::Midlight);
-    const QColor shadow = clBtnShadow(palette);
-    const QColor darkShadow = palette.color(QPalette::Shadow);
-    QRect inside;
-    if (look == ButtonFrame::Raised) {
-        inside = drawRing(painter, rect, highlight, darkShadow);
-        inside = drawRing(painter, inside, light3d, shadow);
-    } else {
-        inside = drawRing(painter, rect, darkShadow, highlight);
-        inside = drawRing(painter, inside, shadow, light3d);
-    }
-    painter.fillRect(inside, clBtnFace(palette));
-    return inside;
+    // Qt's button frame draws its inner top-left ring in the Button role and fills
+    // with the brush given; the inner ring here is the 3-D light (Midlight) and
+    // the face stays the button face.
+    QPalette rings = palette;
+    rings.setColor(QPalette::Button, palette.color(QPalette::Midlight));
+    const QBrush face(clBtnFace(palette));
+    qDrawWinButton(&painter, rect, rings, look == ButtonFrame::Pushed, &face);
+    return rect.adjusted(2, 2, -2, -2);
 }
