@@ -10,7 +10,7 @@
 //   LC_ALL=en_US.UTF-8 bench_filelist [folder]
 
 #include "browser/tfilelistbox.h"
-#include "platform/fonts.h"
+#include "desktop/fonts.h"
 
 #include <QApplication>
 #include <QDir>

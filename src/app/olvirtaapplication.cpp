@@ -4,7 +4,7 @@
 #include "app/accessiblefactory.h"
 #include "app/errorbox.h"
 #include "app/windowsystem.h"
-#include "platform/fonts.h"
+#include "desktop/fonts.h"
 
 #include "olvirta.xpm"
 

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "fabout/taboutbox.h"
 
+#include "desktop/fonts.h"
+#include "desktop/formscaling.h"
+#include "desktop/systemcolours.h"
+#include "desktop/windowplacement.h"
 #include "fabout/tbevel.h"
 #include "fabout/tbutton.h"
 #include "fabout/tlabel.h"
-#include "platform/fonts.h"
-#include "platform/formscaling.h"
 #include "platform/machinefigures.h"
 #include "platform/numberformat.h"
-#include "platform/systemcolours.h"
-#include "platform/windowplacement.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "platform/frames.h"
+#include "desktop/frames.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "fabout/tlabel.h"
 
-#include "platform/accessibility.h"
-#include "platform/systemcolours.h"
+#include "desktop/accessibility.h"
+#include "desktop/systemcolours.h"
 
 #include <QEvent>
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "glyph/timage.h"
 
-#include "platform/accessibility.h"
+#include "desktop/accessibility.h"
 
 #include <QPainter>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "glyph/tspeedbutton.h"
 
-#include "platform/accessibility.h"
-#include "platform/deferredfailure.h"
-#include "platform/frames.h"
-#include "platform/systemcolours.h"
+#include "desktop/accessibility.h"
+#include "desktop/deferredfailure.h"
+#include "desktop/frames.h"
+#include "desktop/systemcolours.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "glyph/tspinedit.h"
 
+#include "desktop/accessibility.h"
+#include "desktop/beep.h"
 #include "glyph/spinvalue.h"
 #include "glyph/tspinbutton.h"
-#include "platform/accessibility.h"
-#include "platform/beep.h"
 
 #include <QKeyEvent>
 #include <QLocale>

@@ -4,6 +4,9 @@
 #include "browser/tdirectorylistbox.h"
 #include "browser/tdrivecombobox.h"
 #include "browser/tfilelistbox.h"
+#include "desktop/fonts.h"
+#include "desktop/formscaling.h"
+#include "desktop/windowplacement.h"
 #include "fabout/taboutbox.h"
 #include "glyph/timage.h"
 #include "glyph/tspeedbutton.h"
@@ -11,9 +14,6 @@
 #include "graphics/bitmapreader.h"
 #include "main/tform1accessible.h"
 #include "main/tpanel.h"
-#include "platform/fonts.h"
-#include "platform/formscaling.h"
-#include "platform/windowplacement.h"
 
 #include <QApplication>
 #include <QGroupBox>

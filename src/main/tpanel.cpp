@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "main/tpanel.h"
 
-#include "platform/frames.h"
-#include "platform/systemcolours.h"
+#include "desktop/frames.h"
+#include "desktop/systemcolours.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/startup.h"
-#include "platform/deferredfailure.h"
+#include "desktop/deferredfailure.h"
 #include "platform/exceptions.h"
 #include "testapp.h"
 

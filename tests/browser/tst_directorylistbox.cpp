@@ -4,7 +4,7 @@
 
 #include "browser/tdirectorylistbox.h"
 #include "browser/tfilelistbox.h"
-#include "platform/fonts.h"
+#include "desktop/fonts.h"
 
 #include <QFile>
 #include <QTest>

@@ -5,7 +5,7 @@
 #include "browser/tdirectorylistbox.h"
 #include "browser/tdrivecombobox.h"
 #include "browser/tfilelistbox.h"
-#include "platform/fonts.h"
+#include "desktop/fonts.h"
 
 #include <QAbstractItemView>
 #include <QStyleOptionComboBox>

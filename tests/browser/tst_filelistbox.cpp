@@ -3,8 +3,8 @@
 #include "testapp.h"
 
 #include "browser/tfilelistbox.h"
+#include "desktop/fonts.h"
 #include "platform/exceptions.h"
-#include "platform/fonts.h"
 
 #include <QApplication>
 #include <QFile>

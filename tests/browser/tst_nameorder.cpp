@@ -10,7 +10,7 @@
 #include "browser/nameorder.h"
 #include "browser/tdirectorylistbox.h"
 #include "browser/tfilelistbox.h"
-#include "platform/fonts.h"
+#include "desktop/fonts.h"
 
 #include <QLocale>
 #include <clocale>

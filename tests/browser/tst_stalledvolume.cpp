@@ -12,11 +12,11 @@
 #include "browser/tdirectorylistbox.h"
 #include "browser/tdrivecombobox.h"
 #include "browser/tfilelistbox.h"
+#include "desktop/fonts.h"
 #include "fabout/taboutbox.h"
 #include "fabout/tlabel.h"
 #include "platform/boundedcall.h"
 #include "platform/exceptions.h"
-#include "platform/fonts.h"
 #include "platform/machinefigures.h"
 #include "platform/volumes.h"
 

@@ -2,13 +2,13 @@
 // The About dialog as a window: its layout as it paints, its keys and where it
 // opens.
 
+#include "desktop/systemcolours.h"
+#include "desktop/windowplacement.h"
 #include "fabout/taboutbox.h"
 #include "fabout/tbevel.h"
 #include "fabout/tbutton.h"
 #include "fabout/tlabel.h"
 #include "imagecheck.h"
-#include "platform/systemcolours.h"
-#include "platform/windowplacement.h"
 #include "testapp.h"
 
 #include <QApplication>

@@ -2,12 +2,12 @@
 // The About dialog on a display where the dialog font measures other than 13
 // pixels high: the whole layout follows the measured height.
 
+#include "desktop/fonts.h"
+#include "desktop/formscaling.h"
 #include "fabout/taboutbox.h"
 #include "fabout/tbevel.h"
 #include "fabout/tbutton.h"
 #include "fabout/tlabel.h"
-#include "platform/fonts.h"
-#include "platform/formscaling.h"
 #include "testapp.h"
 
 #include <QLabel>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The About box's label: sizing to its text, edges kept, word wrap, opacity.
 
+#include "desktop/fonts.h"
+#include "desktop/systemcolours.h"
 #include "fabout/tlabel.h"
 #include "imagecheck.h"
-#include "platform/fonts.h"
-#include "platform/systemcolours.h"
 #include "testapp.h"
 
 #include <QTest>

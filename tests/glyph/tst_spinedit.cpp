@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
+#include "desktop/beep.h"
 #include "glyph/spinvalue.h"
 #include "glyph/tspinbutton.h"
 #include "glyph/tspinedit.h"
-#include "platform/beep.h"
 #include "testapp.h"
 
 #include <QClipboard>

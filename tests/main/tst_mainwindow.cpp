@@ -2,12 +2,12 @@
 #include "browser/tdirectorylistbox.h"
 #include "browser/tdrivecombobox.h"
 #include "browser/tfilelistbox.h"
+#include "desktop/systemcolours.h"
 #include "glyph/timage.h"
 #include "glyph/tspeedbutton.h"
 #include "glyph/tspinedit.h"
 #include "main/tform1.h"
 #include "main/tpanel.h"
-#include "platform/systemcolours.h"
 #include "testapp.h"
 
 #include <QAction>

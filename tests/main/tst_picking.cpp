@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "bmpwriter.h"
 #include "browser/tfilelistbox.h"
+#include "desktop/systemcolours.h"
 #include "glyph/timage.h"
 #include "glyph/tspeedbutton.h"
 #include "glyph/tspinedit.h"
@@ -10,7 +11,6 @@
 #include "main/tform1.h"
 #include "main/tpanel.h"
 #include "platform/boundedcall.h"
-#include "platform/systemcolours.h"
 #include "testapp.h"
 
 #include <QDir>

@@ -6,12 +6,12 @@
 
 #include "bmpwriter.h"
 #include "browser/tfilelistbox.h"
+#include "desktop/formscaling.h"
 #include "fabout/taboutbox.h"
 #include "glyph/timage.h"
 #include "glyph/tspeedbutton.h"
 #include "glyph/tspinedit.h"
 #include "main/tform1.h"
-#include "platform/formscaling.h"
 #include "testapp.h"
 
 #include <QFile>

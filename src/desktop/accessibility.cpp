@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/accessibility.h"
+#include "desktop/accessibility.h"
 
 void announceChange(QObject* object, QAccessible::Event change)
 {

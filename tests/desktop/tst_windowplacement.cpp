@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "platform/formscaling.h"
-#include "platform/windowplacement.h"
+#include "desktop/formscaling.h"
+#include "desktop/windowplacement.h"
 
 #include <QTest>
 #include <QWidget>

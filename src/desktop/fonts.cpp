@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/fonts.h"
+#include "desktop/fonts.h"
 
 #include <QFontMetrics>
 

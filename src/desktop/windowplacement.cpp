@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/windowplacement.h"
+#include "desktop/windowplacement.h"
 
 #include <QEvent>
 #include <QGuiApplication>

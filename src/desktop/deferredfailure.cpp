@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/deferredfailure.h"
+#include "desktop/deferredfailure.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

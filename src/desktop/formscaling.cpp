@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/formscaling.h"
+#include "desktop/formscaling.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

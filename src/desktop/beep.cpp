@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/beep.h"
+#include "desktop/beep.h"
 
 #include <QApplication>
 
