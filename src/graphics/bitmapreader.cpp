@@ -85,13 +85,15 @@ struct FileRead {
 
 // Opens `path` and decodes it, unless it is the file `held` names. Runs under a
 // deadline: every read tells `progress`, so that a file read steadily, however
-// large, is never taken for a stalled one. The open may block (a pipe with no
-// writer, a volume that does not answer); the deadline ends the wait.
+// large, is never taken for a stalled one. The open may block on a volume that
+// does not answer; the deadline ends the wait. It is non-blocking so that a
+// pipe put under a picture's name is refused at once (it cannot be read as a
+// file) instead of keeping a thread waiting for a writer.
 FileRead openAndDecode(const QByteArray& path, const std::optional<FileIdentity>& held,
                        CallProgress& progress)
 {
     FileRead read;
-    const OpenFile file(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    const OpenFile file(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat info {};
     if (file.fd() < 0 || ::fstat(file.fd(), &info) != 0) {
         read.status = bmp::Status::CannotOpen;

@@ -1,28 +1,97 @@
 // SPDX-License-Identifier: MIT
 #include "platform/boundedcall.h"
 
+#include <deque>
+#include <thread>
+
+namespace {
+
+// Idle workers beyond this many end; a burst of stuck calls leaves no crowd of
+// threads behind once they come back.
+constexpr int kMaxIdleWorkers = 4;
+// An idle worker ends after this long without work.
+constexpr std::chrono::seconds kIdleLifetime{30};
+
+class WorkerPool {
+public:
+    void run(std::packaged_task<void()> job)
+    {
+        std::unique_lock lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+        if (m_idle >= static_cast<int>(m_jobs.size())) {
+            m_wake.notify_one();
+            return;
+        }
+        lock.unlock();
+        std::thread([this] { work(); }).detach();
+    }
+
+private:
+    void work()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            if (m_jobs.empty()) {
+                if (m_idle >= kMaxIdleWorkers) {
+                    return;
+                }
+                ++m_idle;
+                const bool woken =
+                    m_wake.wait_for(lock, kIdleLifetime, [this] { return !m_jobs.empty(); });
+                --m_idle;
+                if (!woken) {
+                    return;
+                }
+            }
+            std::packaged_task<void()> job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            lock.unlock();
+            job();
+            job = {}; // what the job holds is freed before the worker waits again
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::packaged_task<void()>> m_jobs;
+    int m_idle = 0;
+};
+
+} // namespace
+
+void detail::runOnWorker(std::packaged_task<void()> job)
+{
+    // Never destroyed: workers may still wait on it while the program ends.
+    static WorkerPool* const pool = new WorkerPool;
+    pool->run(std::move(job));
+}
+
 void CallProgress::tick()
 {
+    // No wake-up: the waiter looks at the time of the last tick when its
+    // deadline comes, so a steady reader costs it nothing.
     std::lock_guard lock(m_mutex);
-    ++m_ticks;
-    m_changed.notify_all();
+    m_lastSign = Clock::now();
 }
 
 void CallProgress::finish()
 {
     std::lock_guard lock(m_mutex);
     m_done = true;
-    m_changed.notify_all();
+    m_finished.notify_all();
 }
 
 bool CallProgress::waitFor(std::chrono::milliseconds deadline)
 {
     std::unique_lock lock(m_mutex);
-    while (!m_done) {
-        const unsigned long ticks = m_ticks;
-        if (!m_changed.wait_for(lock, deadline, [&] { return m_done || m_ticks != ticks; })) {
+    for (;;) {
+        const Clock::time_point end = m_lastSign + deadline;
+        if (m_finished.wait_until(lock, end, [this] { return m_done; })) {
+            return true;
+        }
+        if (m_lastSign + deadline <= Clock::now()) {
             return false;
         }
     }
-    return true;
 }

@@ -4,18 +4,18 @@
 // A call that reaches a volume whose server no longer answers (a network share
 // carried away from home, a stalled FUSE mount) can sleep in the kernel for
 // minutes, beyond the reach of any signal. The user interface never waits on
-// such a call longer than kVolumeDeadline: the call runs on a thread of its
-// own, and when the deadline passes the caller goes on as if the volume were
-// not ready, while the call finishes whenever it does and its late result is
+// such a call longer than kVolumeDeadline: the call runs on a worker thread,
+// and when the deadline passes the caller goes on as if the volume were not
+// ready, while the call finishes whenever it does and its late result is
 // destroyed on its thread. Nothing waits for such a thread at exit.
 
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -36,11 +36,21 @@ public:
     bool waitFor(std::chrono::milliseconds deadline);
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     std::mutex m_mutex;
-    std::condition_variable m_changed;
-    unsigned long m_ticks = 0;
+    std::condition_variable m_finished;
+    Clock::time_point m_lastSign = Clock::now(); // the start, or the last tick
     bool m_done = false;
 };
+
+namespace detail {
+// Runs `job` on a worker thread: an idle one when there is one, so that the
+// many short calls of browsing and picking do not each pay for a new thread;
+// a new one otherwise, so that a call stuck on a dead volume never holds back
+// the next.
+void runOnWorker(std::packaged_task<void()> job);
+} // namespace detail
 
 // Runs `call(CallProgress&)` on a thread of its own and waits until it
 // returns, or until `deadline` passes without it returning or ticking. Returns
@@ -58,14 +68,14 @@ auto callWithDeadline(Call call, std::chrono::milliseconds deadline = kVolumeDea
         std::exception_ptr failure;
     };
     auto state = std::make_shared<State>();
-    std::thread([state, call = std::move(call)]() mutable {
+    detail::runOnWorker(std::packaged_task<void()>([state, call = std::move(call)]() mutable {
         try {
             state->result.emplace(call(state->progress));
         } catch (...) {
             state->failure = std::current_exception();
         }
         state->progress.finish();
-    }).detach();
+    }));
 
     if (!state->progress.waitFor(deadline)) {
         return std::nullopt; // the thread holds `state` and frees the late result

@@ -15,6 +15,9 @@
 #include "desktop/fonts.h"
 #include "fabout/taboutbox.h"
 #include "fabout/tlabel.h"
+#include "glyph/timage.h"
+#include "glyph/tspeedbutton.h"
+#include "main/tform1.h"
 #include "platform/boundedcall.h"
 #include "platform/exceptions.h"
 #include "platform/machinefigures.h"
@@ -62,6 +65,44 @@ struct StallMount {
     QString backing;
     QString gate;
 };
+
+// A 2 x 1 bitmap at 24 bits per pixel, written field by field: file header,
+// info header, one row of two pixels padded to four bytes.
+QByteArray smallBitmap()
+{
+    QByteArray bytes;
+    auto u16 = [&bytes](quint16 v) { bytes.append(char(v & 0xff)).append(char(v >> 8)); };
+    auto u32 = [&](quint32 v) {
+        u16(quint16(v & 0xffff));
+        u16(quint16(v >> 16));
+    };
+    bytes.append("BM");
+    u32(14 + 40 + 8); // bfSize
+    u32(0);           // bfReserved1, bfReserved2
+    u32(14 + 40);     // bfOffBits
+    u32(40);          // biSize
+    u32(2);           // biWidth
+    u32(1);           // biHeight
+    u16(1);           // biPlanes
+    u16(24);          // biBitCount
+    for (int field = 0; field < 6; ++field) {
+        u32(0); // no compression, computed size, resolution, full table
+    }
+    bytes.append("\x00\x00\xff\xff\x00\x00\x00\x00", 8); // red, blue, padding
+    return bytes;
+}
+
+// The pixels the preview and the three buttons hold, to see that a failed pick
+// left them as they were.
+QList<qint64> targetKeys(const TForm1& form)
+{
+    const Bitmap* preview = form.Image1->Picture().graphic();
+    QList<qint64> keys{preview != nullptr ? preview->image().cacheKey() : 0};
+    for (const TSpeedButton* button : {form.SpeedButton1, form.SpeedButton2, form.SpeedButton3}) {
+        keys << button->Glyph().image().cacheKey();
+    }
+    return keys;
+}
 
 QStringList itemsOf(const TFileListBox& list)
 {
@@ -235,6 +276,41 @@ private slots:
         QCOMPARE(box.texts, QStringList{"I/O error 21."});
         QCOMPARE(browser.state(), before);
         QCOMPARE(QDir::currentPath(), cwdBefore);
+    }
+
+    // A picture on the share shows while the share answers; picked again once
+    // the share has stopped answering, the pick fails at the deadline as a
+    // file that cannot be opened, and every target keeps what it showed.
+    void aPictureOnTheStalledShareCannotBeOpened()
+    {
+        StallMount share;
+        QFile picture(share.backing + QStringLiteral("/pics/c.bmp"));
+        QVERIFY(picture.open(QIODevice::WriteOnly) && picture.write(smallBitmap()) > 0);
+        picture.close();
+        CurrentFolder cwd(share.path("pics"));
+        ErrorBoxRecorder box;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        TFileListBox* list = form.FileListBox1;
+        const QStringList names = itemsOf(*list);
+        const int row = int(names.indexOf(QStringLiteral("c.bmp")));
+        QVERIFY2(row >= 0, qPrintable(names.join(u' ')));
+        const QPoint centre = list->visualRect(list->model()->index(row, 0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+        QCOMPARE(box.texts, QStringList());
+        QCOMPARE(form.SpeedButton3->Glyph().width(), 2);
+        const QList<qint64> shown = targetKeys(form);
+
+        share.stall();
+        QElapsedTimer timer;
+        timer.start();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+        QVERIFY2(timer.elapsed() < kStepBoundMs, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(box.texts,
+                 QStringList{QStringLiteral("Cannot open file %1.").arg(share.path("pics/c.bmp"))});
+        QCOMPARE(targetKeys(form), shown);
     }
 
     void startedInsideTheStalledShare()

@@ -4,7 +4,8 @@
 # windows: a stallfs mount that looks like an sshfs share (tests/stallfs).
 # With the share stalled, the window comes up; choosing the share, or opening
 # a folder on it listed before the stall, gives "I/O error 21." and leaves the
-# lists alone; started inside the stalled share, the window still comes up and
+# lists alone; picking a file on it gives "Cannot open file ..." and leaves
+# the preview and the buttons alone; started inside the stalled share, the window still comes up and
 # the About box opens; Alt+F4 ends the program with code 0 while calls to the
 # share are still stuck.
 #   window_stalledvolume.sh <program> <stallfs>
@@ -118,6 +119,18 @@ after=$(lists_image)
 # The double click moved the highlight onto the row it opened; nothing else changed.
 xdotool mousemove $((cx + 15 + 60)) "$(folder_row_y $((share_row + 1)))" click 1
 [ "$(lists_image)" = "$before" ] || fail "the lists changed ($after)"
+
+echo "--- picking a file on the stalled share fails as a file that cannot be opened"
+# The preview and the glyph buttons, as a checksum.
+targets_image() {
+    local shot
+    shot=$(screenshot stalled_targets)
+    convert "$shot" -crop "170x180+$((cx + 390))+$((cy + 10))" +repage -format '%#' info:
+}
+before=$(targets_image)
+xdotool mousemove $((cx + 210)) $((cy + 18)) click 1 # a.bmp, the file list's first row
+expect_error_box "$id" pick
+[ "$(targets_image)" = "$before" ] || fail "the preview or the buttons changed"
 
 echo "--- Alt+F4 ends the program while calls to the share are stuck"
 end_with_alt_f4 "$id"

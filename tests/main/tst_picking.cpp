@@ -549,48 +549,31 @@ private slots:
         }
     }
 
-    // A file whose open does not return (here a pipe with no writer, put where
-    // a listed file was) fails the pick at the deadline as a file that cannot
-    // be opened; the targets keep what they showed, and the program answers at
-    // once afterwards although the open still hangs on its own thread.
-    void stalledOpenFailsAtTheDeadline()
+    // A pipe put where a listed file was cannot be read as a file: the pick
+    // fails at once as for a file that cannot be opened, without waiting for
+    // a writer, and the targets keep what they showed. (A volume that stops
+    // answering is the stalled-volume test's case.)
+    void pipeUnderAPictureNameIsRefusedAtOnce()
     {
         ErrorBoxRecorder box;
-        Window window({{"good.bmp", bitmap24(32, 16, false)}, {"stalls.bmp", bitmap8(48, 16)}});
+        Window window({{"good.bmp", bitmap24(32, 16, false)}, {"pipe.bmp", bitmap8(48, 16)}});
         TForm1& form = *window.form;
         window.pick(QStringLiteral("good.bmp"));
         const QList<QImage> before = targetImages(form);
-        const QString pipe = window.path("stalls.bmp");
-        const QByteArray pipeName = QFile::encodeName(pipe);
+        const QString pipe = window.path("pipe.bmp");
         QVERIFY(QFile::remove(pipe));
-        QVERIFY(::mkfifo(pipeName.constData(), 0600) == 0);
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
 
         QElapsedTimer timer;
         timer.start();
-        window.pick(QStringLiteral("stalls.bmp"));
-        const qint64 waited = timer.elapsed();
+        window.pick(QStringLiteral("pipe.bmp"));
+        QVERIFY2(timer.elapsed() < kVolumeDeadline.count(),
+                 qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(box.texts, QStringList{QStringLiteral("Cannot open file %1.").arg(pipe)});
-        QVERIFY2(waited >= kVolumeDeadline.count(), qPrintable(QString::number(waited)));
-        QVERIFY2(waited < 3 * kVolumeDeadline.count(), qPrintable(QString::number(waited)));
         const QList<QImage> after = targetImages(form);
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(after[i].cacheKey(), before[i].cacheKey());
         }
-
-        timer.restart();
-        window.pick(QStringLiteral("good.bmp"));
-        QVERIFY2(timer.elapsed() < kVolumeDeadline.count() / 2,
-                 qPrintable(QString::number(timer.elapsed())));
-        QCOMPARE(box.texts.size(), 1);
-        QCOMPARE(glyphImage(form.SpeedButton3), expected24(32, 16));
-
-        // A writer lets the stalled open return; what it reads then is dropped.
-        const int writer = ::open(pipeName.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        QVERIFY(writer >= 0);
-        ::close(writer);
-        QCoreApplication::processEvents();
-        QCOMPARE(box.texts.size(), 1);
-        QCOMPARE(glyphImage(form.SpeedButton3), expected24(32, 16));
     }
 
     void numberBoxSetsTheCountOfAllThreeButtons_data()

@@ -4,7 +4,10 @@
 #include <QTest>
 #include <atomic>
 #include <future>
+#include <set>
 #include <stdexcept>
+#include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -61,6 +64,37 @@ private slots:
         release->set_value();
         // The call ends on its own thread; its result is made there and freed.
         QVERIFY(waitUntil([] { return g_alive.load() == 0; }));
+    }
+
+    void aStalledCallDoesNotHoldBackTheNext()
+    {
+        auto release = std::make_shared<std::promise<void>>();
+        std::shared_future<void> released = release->get_future().share();
+        QVERIFY(!callWithDeadline(
+                     [released](CallProgress&) {
+                         released.wait();
+                         return 0;
+                     },
+                     50ms)
+                     .has_value());
+        QCOMPARE(callWithDeadline([](CallProgress&) { return 1; }), std::optional<int>(1));
+        release->set_value();
+    }
+
+    void shortCallsReuseTheirThreads()
+    {
+        // Kernel thread ids, which are not handed out again soon after a
+        // thread ends (unlike std::thread ids, which the C library recycles).
+        std::set<pid_t> threads;
+        for (int call = 0; call < 20; ++call) {
+            const auto id = callWithDeadline([](CallProgress&) { return ::gettid(); });
+            QVERIFY(id.has_value());
+            QVERIFY(*id != ::gettid());
+            threads.insert(*id);
+        }
+        // One after the other, the calls find a worker that has just finished;
+        // at worst a second one is started while the first is on its way back.
+        QVERIFY2(threads.size() <= 3, qPrintable(QString::number(threads.size())));
     }
 
     void ticksKeepASlowButMovingCallAlive()
