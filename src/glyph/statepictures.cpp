@@ -181,14 +181,26 @@ QPoint glyphPosition(const QRect& interior, QSize size, int offset)
             interior.top() + (interior.height() - size.height() + 1) / 2 + offset};
 }
 
-QRect shownPart(QSize size, const QRect& buttonRect, const QRect& interior)
+QRect shownPart(QSize size, ButtonState state, int numGlyphs, const QRect& buttonRect,
+                const QRect& interior)
 {
-    const QRect picture(QPoint(0, 0), size);
-    QRect part;
-    for (const int offset : {0, 1}) {
-        part |= picture & buttonRect.translated(-glyphPosition(interior, size, offset));
+    if (size.isEmpty()) {
+        return {};
     }
-    return part;
+    const QRect picture(QPoint(0, 0), size);
+    auto partAt = [&](int offset) {
+        return picture & buttonRect.translated(-glyphPosition(interior, size, offset));
+    };
+    switch (state) {
+    case ButtonState::Up:
+        return numGlyphs < 3 ? partAt(0) | partAt(1) : partAt(0);
+    case ButtonState::Disabled:
+        return partAt(0);
+    case ButtonState::Pressed:
+    case ButtonState::HeldDown:
+        return partAt(1);
+    }
+    return {};
 }
 
 PictureSource pictureSource(const GlyphStrip& strip, ButtonState state, const FaceColours& colours)
@@ -240,7 +252,7 @@ void showPart(StatePicture& picture, const QRect& part)
 {
     const QRect area = part & wholePicture(picture.source);
     picture.pixels = drawablePixels(picture.source, picture.transparentColour, area);
-    picture.part = area;
+    picture.part = area.isEmpty() ? QRect() : area;
 }
 
 QImage makeStatePicture(const GlyphStrip& strip, ButtonState state, const FaceColours& colours)

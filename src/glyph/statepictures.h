@@ -57,10 +57,13 @@ QSize cellSize(int width, int height, int numGlyphs);
 // larger than the interior as they should be.
 QPoint glyphPosition(const QRect& interior, QSize size, int offset);
 
-// The part of a picture of `size`, in the picture's own coordinates, that can
-// show on a button of `buttonRect` with that interior: drawn at rest or pushed
-// (one picture may serve both looks), clipped at the button's outer edge.
-QRect shownPart(QSize size, const QRect& buttonRect, const QRect& interior);
+// The part of the picture of `state`, of `size`, in the picture's own
+// coordinates, that can show on a button of `buttonRect` with that interior,
+// clipped at the button's outer edge: where it is drawn at rest (up, disabled)
+// or pushed (pressed, held down). The up picture of a strip of fewer than three
+// cells serves the pressed look too, so its part covers both places.
+QRect shownPart(QSize size, ButtonState state, int numGlyphs, const QRect& buttonRect,
+                const QRect& interior);
 
 // How a state picture's pixels follow from its cell.
 enum class PictureRule {

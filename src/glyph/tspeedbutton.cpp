@@ -223,8 +223,8 @@ const StatePicture* TSpeedButton::picture(ButtonState state, const QRect& interi
     }
     // Only what can show on the button is made drawable: a cell may be far
     // larger than the button.
-    const QRect part =
-        shownPart(cellSize(m_glyph.width(), m_glyph.height(), m_numGlyphs), rect(), interior);
+    const QRect part = shownPart(cellSize(m_glyph.width(), m_glyph.height(), m_numGlyphs), state,
+                                 m_numGlyphs, rect(), interior);
     StatePicture& slot = m_pictures[slotOf(state)];
     try {
         if (slot.isNull()) {
