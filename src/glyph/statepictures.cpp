@@ -210,7 +210,7 @@ PictureSource pictureSource(const GlyphStrip& strip, ButtonState state, const Fa
     const int cell = cellOfState(state, strip.numGlyphs);
     PictureRule rule = PictureRule::Copy;
     if (cell < 0) {
-        // A one-cell strip: its one cell is the whole strip, less no columns.
+        // The disabled picture of a one-cell strip, embossed from that cell.
         rule = PictureRule::Emboss;
     } else if (state == ButtonState::Disabled) {
         rule = PictureRule::Recolour;

@@ -256,9 +256,9 @@ QString imageName()
         .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]+")), QStringLiteral("_"));
 }
 
-// One cell of 60 × 60 in a one-cell strip, all black but for a few colours:
-// the embossed picture then has highlight and shadow along every edge of the
-// part that shows.
+// Three pixels in seven ink (black), the others teal, white or red, in diagonal
+// bands: the embossed picture then has highlight and shadow along every edge of
+// the part that shows.
 QImage inkyStrip(QSize size)
 {
     QImage strip(size, QImage::Format_RGB32);
@@ -355,9 +355,9 @@ private slots:
         const GlyphStrip source = glyphStrip(strip, bitsPerPixel, numGlyphs);
         const QSize size(strip.width() / numGlyphs, strip.height());
         const QRect whole(QPoint(0, 0), size);
-        // What a button shows, the whole, and parts whose edges cut through
-        // the picture on every side (the embossed highlight comes from outside
-        // a part that starts past the first row and column).
+        // The whole, parts whose edges cut through the picture on every side
+        // (the embossed highlight comes from outside a part that starts past
+        // the first row and column), and, per state, what a button shows.
         const QList<QRect> parts{whole,
                                  whole.adjusted(1, 1, -1, -1),
                                  QRect(size.width() / 2, size.height() / 3, 7, 5) & whole,
