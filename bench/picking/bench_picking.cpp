@@ -209,19 +209,20 @@ int main(int argc, char** argv)
                     median(loaded) / f4, median(drawn) / f4);
     }
 
-    // What the buttons draw with: the pictures the last pick made, each a cell
-    // of the strip at 4 bytes per pixel.
+    // What the buttons draw with: the drawable pixels of the pictures the last
+    // pick made, only the parts of them that can show on the buttons.
     const QImage& strip = form.SpeedButton1->Glyph().image();
-    const double cellMiB = double(strip.width() / form.SpeedButton1->NumGlyphs()) * strip.height() *
-                           4 / (1024.0 * 1024.0);
-    const double picturesMiB = cellMiB * picturesOfLastPick;
+    const double pictureBytes =
+        double(form.SpeedButton1->pictureBytes() + form.SpeedButton2->pictureBytes() +
+               form.SpeedButton3->pictureBytes());
+    const double picturesMiB = pictureBytes / (1024.0 * 1024.0);
     const double fileMiB = double(QFile(large).size()) / (1024.0 * 1024.0);
     const double peakMiB = double(statusKiB("VmHWM:") - baseline) / 1024.0;
     const double nowMiB = double(statusKiB("VmRSS:") - baseline) / 1024.0;
-    std::printf("\nlarge file %.0f MiB: one decoded copy %.0f MiB; %d drawing pictures %.0f MiB "
-                "(%.2f copies)\n",
+    std::printf("\nlarge file %.0f MiB: one decoded copy %.0f MiB; %d drawing pictures %.1f KiB "
+                "(%.5f copies)\n",
                 fileMiB, double(strip.sizeInBytes()) / (1024.0 * 1024.0), picturesOfLastPick,
-                picturesMiB, picturesMiB / fileMiB);
+                pictureBytes / 1024.0, picturesMiB / fileMiB);
     std::printf("memory added by picking it: peak %.0f MiB (%.2f copies), held %.0f MiB "
                 "(%.2f copies)\n",
                 peakMiB, peakMiB / fileMiB, nowMiB, nowMiB / fileMiB);

@@ -3,6 +3,7 @@
 
 #include "platform/exceptions.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -27,37 +28,30 @@ QRgb rgbAt(const QImage& image, int x, int y)
     return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x] | kOpaque;
 }
 
-void setRgb(QImage& image, int x, int y, QRgb value)
+QRect wholePicture(const PictureSource& source)
 {
-    reinterpret_cast<QRgb*>(image.scanLine(y))[x] = value | kOpaque;
+    return QRect(QPoint(0, 0), source.cell.size());
 }
 
-// One cell of the strip as 32-bit RGB; colour-table strips give their entries' RGB.
-QImage copyCell(const QImage& strip, int cell, int cellWidth)
+// `area` of the cell (in the picture's coordinates) as 32-bit RGB; colour-table
+// strips give their entries' RGB. Only the area is copied out of the strip,
+// which handles cells that do not start on a byte of a one-bit strip too.
+QImage cellRgb(const PictureSource& source, const QRect& area)
 {
-    const QRect area(cell * cellWidth, 0, cellWidth, strip.height());
-    const qsizetype bitOffset = qsizetype(area.x()) * strip.depth();
-    if (strip.format() == QImage::Format_RGB32 || bitOffset % 8 != 0) {
-        return checked(strip.copy(area).convertToFormat(QImage::Format_RGB32));
-    }
-    // Converted straight from the strip's rows, without an intermediate copy of
-    // the cell: a large strip's cells are as large as the pictures themselves.
-    QImage view(strip.constBits() + bitOffset / 8, area.width(), area.height(),
-                strip.bytesPerLine(), strip.format());
-    view.setColorTable(strip.colorTable());
-    return checked(view.convertToFormat(QImage::Format_RGB32));
+    return checked(source.strip.copy(area.translated(source.cell.topLeft()))
+                       .convertToFormat(QImage::Format_RGB32));
 }
 
 // The disabled picture from its own cell: white to highlight, gray to shadow,
 // the strip transparent colour to face. Every pass tests the untouched cell, and
 // the transparent colour is applied last, so it wins where it is white or gray.
-void recolour(QImage& cell, QRgb stripTransparent, const FaceColours& colours)
+void recolour(QImage& pixels, QRgb stripTransparent, const FaceColours& colours)
 {
     stripTransparent |= kOpaque;
-    const int width = cell.width();
-    const int height = cell.height();
+    const int width = pixels.width();
+    const int height = pixels.height();
     for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(cell.scanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(pixels.scanLine(y));
         for (int x = 0; x < width; ++x) {
             const QRgb original = line[x] | kOpaque;
             QRgb result = original;
@@ -75,55 +69,70 @@ void recolour(QImage& cell, QRgb stripTransparent, const FaceColours& colours)
     }
 }
 
-// The disabled picture of a one-cell strip: its ink embossed on the face, the
-// highlight one pixel right of and below each ink pixel, the shadow on top at
-// the pixel's own place. None of the strip's own colours survives.
-QImage embossed(const QImage& strip, int bitsPerPixel, const FaceColours& colours)
+// `part` of the disabled picture of a one-cell strip: its ink embossed on the
+// face, the highlight one pixel right of and below each ink pixel, the shadow on
+// top at the pixel's own place. None of the strip's own colours survives. A
+// pixel's highlight comes from the ink one up and to the left of it, so the ink
+// is read over the part widened by one pixel that way.
+QImage embossed(const PictureSource& source, const QRect& part)
 {
-    const QImage rgb = checked(strip.convertToFormat(QImage::Format_RGB32));
-    const int width = rgb.width();
-    const int height = rgb.height();
+    const QRect read = part.adjusted(-1, -1, 0, 0) & wholePicture(source);
+    const QImage rgb = cellRgb(source, read);
     auto isInk = [&](int x, int y) {
-        const QRgb value = rgbAt(rgb, x, y);
-        return bitsPerPixel == 1 ? value != kWhite : value == kBlack;
+        const QRgb value = rgbAt(rgb, x - read.x(), y - read.y());
+        return source.bitsPerPixel == 1 ? value != kWhite : value == kBlack;
     };
 
-    QImage picture = checked(QImage(width, height, QImage::Format_RGB32));
-    picture.fill(colours.face | kOpaque);
-    for (int y = 0; y + 1 < height; ++y) {
-        for (int x = 0; x + 1 < width; ++x) {
+    const FaceColours& colours = source.colours;
+    QImage pixels = checked(QImage(part.size(), QImage::Format_RGB32));
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(pixels.scanLine(y - part.top()));
+        for (int x = part.left(); x <= part.right(); ++x) {
+            QRgb value = colours.face;
             if (isInk(x, y)) {
-                setRgb(picture, x + 1, y + 1, colours.highlight);
+                value = colours.shadow;
+            } else if (x > 0 && y > 0 && isInk(x - 1, y - 1)) {
+                value = colours.highlight;
             }
+            line[x - part.left()] = value | kOpaque;
         }
     }
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            if (isInk(x, y)) {
-                setRgb(picture, x, y, colours.shadow);
-            }
-        }
-    }
-    return picture;
+    return pixels;
 }
 
-// Every pixel of the colour of the bottom-left pixel becomes transparent. Done in
-// the picture's own 32-bit pixels: an opaque pixel is already premultiplied, and
-// a transparent one is 0, so no second image of the cell's size is needed.
-QImage withTransparency(QImage picture)
+// `part` of the picture as the rules make it, before transparency.
+QImage opaquePixels(const PictureSource& source, const QRect& part)
 {
-    const int width = picture.width();
-    const int height = picture.height();
-    const QRgb key = rgbAt(picture, 0, height - 1);
+    switch (source.rule) {
+    case PictureRule::Copy:
+        return cellRgb(source, part);
+    case PictureRule::Recolour: {
+        QImage pixels = cellRgb(source, part);
+        recolour(pixels, source.stripTransparentColour, source.colours);
+        return pixels;
+    }
+    case PictureRule::Emboss:
+        return embossed(source, part);
+    }
+    return {};
+}
+
+// Every pixel of the key colour becomes transparent. Done in the pixels' own 32
+// bits: an opaque pixel is already premultiplied, and a transparent one is 0.
+QImage withTransparency(QImage pixels, QRgb key)
+{
+    key |= kOpaque;
+    const int width = pixels.width();
+    const int height = pixels.height();
     for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(pixels.scanLine(y));
         for (int x = 0; x < width; ++x) {
             const QRgb value = line[x] | kOpaque;
             line[x] = value == key ? 0 : value;
         }
     }
-    picture.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
-    return picture;
+    pixels.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    return pixels;
 }
 
 } // namespace
@@ -161,16 +170,93 @@ void checkStripSize(int width, int height, int numGlyphs)
     }
 }
 
-QImage makeStatePicture(const GlyphStrip& strip, ButtonState state, const FaceColours& colours)
+QSize cellSize(int width, int height, int numGlyphs)
+{
+    return numGlyphs < 1 ? QSize() : QSize(width / numGlyphs, height);
+}
+
+QPoint glyphPosition(const QRect& interior, QSize size, int offset)
+{
+    return {interior.left() + (interior.width() - size.width() + 1) / 2 + offset,
+            interior.top() + (interior.height() - size.height() + 1) / 2 + offset};
+}
+
+QRect shownPart(QSize size, ButtonState state, int numGlyphs, const QRect& buttonRect,
+                const QRect& interior)
+{
+    if (size.isEmpty()) {
+        return {};
+    }
+    const QRect picture(QPoint(0, 0), size);
+    auto partAt = [&](int offset) {
+        return picture & buttonRect.translated(-glyphPosition(interior, size, offset));
+    };
+    switch (state) {
+    case ButtonState::Up:
+        return numGlyphs < 3 ? partAt(0) | partAt(1) : partAt(0);
+    case ButtonState::Disabled:
+        return partAt(0);
+    case ButtonState::Pressed:
+    case ButtonState::HeldDown:
+        return partAt(1);
+    }
+    return {};
+}
+
+PictureSource pictureSource(const GlyphStrip& strip, ButtonState state, const FaceColours& colours)
 {
     checkStripSize(strip.image.width(), strip.image.height(), strip.numGlyphs);
+    const QSize size = cellSize(strip.image.width(), strip.image.height(), strip.numGlyphs);
     const int cell = cellOfState(state, strip.numGlyphs);
+    PictureRule rule = PictureRule::Copy;
     if (cell < 0) {
-        return withTransparency(embossed(strip.image, strip.bitsPerPixel, colours));
+        // The disabled picture of a one-cell strip, embossed from that cell.
+        rule = PictureRule::Emboss;
+    } else if (state == ButtonState::Disabled) {
+        rule = PictureRule::Recolour;
     }
-    QImage picture = copyCell(strip.image, cell, strip.image.width() / strip.numGlyphs);
-    if (state == ButtonState::Disabled) {
-        recolour(picture, strip.transparentColour, colours);
+    return {strip.image,
+            strip.bitsPerPixel,
+            QRect(QPoint(std::max(cell, 0) * size.width(), 0), size),
+            rule,
+            strip.transparentColour,
+            colours};
+}
+
+QRgb pictureTransparentColour(const PictureSource& source)
+{
+    const QRect bottomLeft(0, source.cell.height() - 1, 1, 1);
+    return rgbAt(opaquePixels(source, bottomLeft), 0, 0);
+}
+
+QImage drawablePixels(const PictureSource& source, QRgb transparentColour, const QRect& part)
+{
+    const QRect area = part & wholePicture(source);
+    if (area.isEmpty()) {
+        return {};
     }
-    return withTransparency(std::move(picture));
+    return withTransparency(opaquePixels(source, area), transparentColour);
+}
+
+StatePicture makeStatePicture(const GlyphStrip& strip, ButtonState state,
+                              const FaceColours& colours, const QRect& part)
+{
+    StatePicture picture;
+    picture.source = pictureSource(strip, state, colours);
+    picture.transparentColour = pictureTransparentColour(picture.source);
+    showPart(picture, part);
+    return picture;
+}
+
+void showPart(StatePicture& picture, const QRect& part)
+{
+    const QRect area = part & wholePicture(picture.source);
+    picture.pixels = drawablePixels(picture.source, picture.transparentColour, area);
+    picture.part = area.isEmpty() ? QRect() : area;
+}
+
+QImage makeStatePicture(const GlyphStrip& strip, ButtonState state, const FaceColours& colours)
+{
+    const PictureSource source = pictureSource(strip, state, colours);
+    return drawablePixels(source, pictureTransparentColour(source), wholePicture(source));
 }

@@ -75,6 +75,12 @@ std::size_t slotOf(ButtonState state)
     return static_cast<std::size_t>(state);
 }
 
+// The interior the push-button frame leaves: it is two pixels wide all round.
+QRect interiorOf(const QRect& button)
+{
+    return button.adjusted(2, 2, -2, -2);
+}
+
 } // namespace
 
 TSpeedButton::TSpeedButton(QWidget* parent) : QWidget(parent)
@@ -197,7 +203,16 @@ void TSpeedButton::click()
     }
 }
 
-const QImage* TSpeedButton::picture(ButtonState state)
+qsizetype TSpeedButton::pictureBytes() const
+{
+    qsizetype bytes = 0;
+    for (const StatePicture& each : m_pictures) {
+        bytes += each.pixels.sizeInBytes();
+    }
+    return bytes;
+}
+
+const StatePicture* TSpeedButton::picture(ButtonState state, const QRect& interior)
 {
     if (m_stripUnusable) {
         return nullptr;
@@ -206,23 +221,32 @@ const QImage* TSpeedButton::picture(ButtonState state)
     if (state == ButtonState::Pressed && m_numGlyphs < 3) {
         state = ButtonState::Up;
     }
-    QImage& slot = m_pictures[slotOf(state)];
-    if (slot.isNull()) {
-        const QPalette colours = systemColours(this);
-        const GlyphStrip strip{m_glyph.image(), m_glyph.bitsPerPixel(), m_numGlyphs,
-                               m_stripTransparentColour};
-        try {
+    // Only what can show on the button is made drawable: a cell may be far
+    // larger than the button.
+    const QRect part = shownPart(cellSize(m_glyph.width(), m_glyph.height(), m_numGlyphs), state,
+                                 m_numGlyphs, rect(), interior);
+    StatePicture& slot = m_pictures[slotOf(state)];
+    try {
+        if (slot.isNull()) {
+            const QPalette colours = systemColours(this);
+            const GlyphStrip strip{m_glyph.image(), m_glyph.bitsPerPixel(), m_numGlyphs,
+                                   m_stripTransparentColour};
             slot = makeStatePicture(strip, state,
                                     {clBtnFace(colours).rgb(), clBtnHighlight(colours).rgb(),
-                                     clBtnShadow(colours).rgb()});
-        } catch (...) {
-            // Reported once; repeating it on every repaint would trap the user
-            // in error boxes, since closing one uncovers the button again.
-            m_stripUnusable = true;
-            reportDrawingFailure(std::current_exception());
-            return nullptr;
+                                     clBtnShadow(colours).rgb()},
+                                    part);
+            ++m_picturesMade;
+        } else if (!part.isEmpty() && !slot.part.contains(part)) {
+            // The button was resized since the picture was made.
+            showPart(slot, part);
         }
-        ++m_picturesMade;
+    } catch (...) {
+        // Reported once; repeating it on every repaint would trap the user in
+        // error boxes, since closing one uncovers the button again.
+        slot = {};
+        m_stripUnusable = true;
+        reportDrawingFailure(std::current_exception());
+        return nullptr;
     }
     return &slot;
 }
@@ -243,19 +267,16 @@ void TSpeedButton::paintEvent(QPaintEvent* /*event*/)
     if (m_glyph.isEmpty()) {
         return;
     }
-    const QImage* image = picture(m_state);
-    if (image == nullptr) {
+    const StatePicture* shown = picture(m_state, interior);
+    if (shown == nullptr) {
         return;
     }
-    // Centred in the interior; integer division truncates toward zero, which
-    // places pictures larger than the interior correctly too.
-    const int offset = pushed ? 1 : 0;
-    const QPoint at(interior.left() + (interior.width() - image->width() + 1) / 2 + offset,
-                    interior.top() + (interior.height() - image->height() + 1) / 2 + offset);
+    const QPoint at = glyphPosition(interior, shown->size(), pushed ? 1 : 0);
     if (m_state != ButtonState::HeldDown) {
-        painter.fillRect(QRect(at, image->size()), clBtnFace(colours));
+        // Transparent pixels show the face, also beyond the drawable part.
+        painter.fillRect(QRect(at, shown->size()) & rect(), clBtnFace(colours));
     }
-    painter.drawImage(at, *image);
+    painter.drawImage(at + shown->part.topLeft(), shown->pixels);
 }
 
 void TSpeedButton::press()
@@ -332,7 +353,7 @@ void TSpeedButton::changeEvent(QEvent* event)
         m_pictures = {};
         fixUpState();
         if (!m_glyph.isEmpty()) {
-            picture(m_state);
+            picture(m_state, interiorOf(rect()));
         }
         update();
     }

@@ -50,6 +50,8 @@ public:
     // How many state pictures this button has made so far; each is made once
     // and reused until the strip, the count or the colours change.
     int picturesMade() const { return m_picturesMade; }
+    // The bytes of drawable pixels its state pictures hold now.
+    qsizetype pictureBytes() const;
 
     std::function<void(QObject* sender)> OnClick;
     std::function<void(QObject* sender)> OnDblClick;
@@ -69,7 +71,7 @@ private:
     void announceStateChange(ButtonState stateBefore, bool downBefore);
     void press();
     void raiseOtherGroupMembers();
-    const QImage* picture(ButtonState state);
+    const StatePicture* picture(ButtonState state, const QRect& interior);
 
     Bitmap m_glyph;
     int m_numGlyphs = 1;
@@ -81,7 +83,7 @@ private:
     QRgb m_stripTransparentColour = 0;
     // Indexed by state; the pressed state of a strip with fewer than three cells
     // shares the up picture.
-    std::array<QImage, 4> m_pictures;
+    std::array<StatePicture, 4> m_pictures;
     // The strip could not be made into pictures and that has been reported; until
     // the next change of strip or count the button draws without a picture.
     bool m_stripUnusable = false;
