@@ -9,6 +9,7 @@
 // ready, while the call finishes whenever it does and its late result is
 // destroyed on its thread. Nothing waits for such a thread at exit.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -42,6 +43,7 @@ private:
     std::condition_variable m_finished;
     Clock::time_point m_lastSign = Clock::now(); // the start, or the last tick
     bool m_done = false;
+    std::atomic<bool> m_doneSeen{false}; // m_done, readable without the lock
 };
 
 namespace detail {
