@@ -27,7 +27,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <malloc.h>
 #include <optional>
@@ -272,9 +271,7 @@ QString ensureFile(const QString& folder, const Case& c)
     const QString path = folder + QLatin1Char('/') + QString::fromStdString(c.name) + ".bmp";
     if (!QFileInfo::exists(path)) {
         std::printf("writing %s\n", qPrintable(path));
-        const Bytes bytes = c.make().bytes();
-        std::ofstream out(QFile::encodeName(path).constData(), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        writeFile(QFile::encodeName(path).toStdString(), c.make().bytes());
     }
     return path;
 }

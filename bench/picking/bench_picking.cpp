@@ -9,6 +9,7 @@
 //   bench_picking [runs]      (runs offscreen; writes its files to $TMPDIR)
 
 #include "app/olvirtaapplication.h"
+#include "bmpwriter.h"
 #include "browser/tfilelistbox.h"
 #include "glyph/tspeedbutton.h"
 #include "main/tform1.h"
@@ -28,44 +29,26 @@
 
 namespace {
 
-void put16(QByteArray& out, unsigned v)
-{
-    out.append(char(v & 0xff)).append(char((v >> 8) & 0xff));
-}
-
-void put32(QByteArray& out, unsigned v)
-{
-    put16(out, v & 0xffff);
-    put16(out, v >> 16);
-}
-
 // A bottom-up bitmap of `bits` per pixel (8 with a grey table, or 24) whose
-// pixels change along each row, written row by row.
+// pixels change along each row, written row by row: the large one held whole
+// would raise the peak that the memory figures read.
 void writeBitmap(const QString& path, int width, int height, int bits)
 {
     const int stride = ((width * bits + 31) & ~31) / 8;
-    const int tableBytes = bits == 8 ? 256 * 4 : 0;
-    QByteArray header("BM");
-    put32(header, unsigned(14 + 40 + tableBytes + qint64(stride) * height));
-    put32(header, 0);
-    put32(header, unsigned(14 + 40 + tableBytes));
-    for (unsigned v : {40u, unsigned(width), unsigned(height)}) {
-        put32(header, v);
+    bmpwriter::BmpFile bmp;
+    bmp.width = width;
+    bmp.height = height;
+    bmp.bitCount = std::uint16_t(bits);
+    if (bits == 8) {
+        bmp.colours = bmpwriter::greyTable(256);
     }
-    put16(header, 1);
-    put16(header, unsigned(bits));
-    for (int i = 0; i < 6; ++i) {
-        put32(header, 0);
-    }
-    for (int i = 0; i < tableBytes / 4; ++i) {
-        put32(header, unsigned(i * 0x010101));
-    }
+    const bmpwriter::Bytes header = bmp.beforePixels(std::size_t(stride) * std::size_t(height));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         std::exit(1);
     }
-    file.write(header);
+    file.write(reinterpret_cast<const char*>(header.data()), qint64(header.size()));
     QByteArray row(stride, 0);
     for (int y = 0; y < height; ++y) {
         for (int i = 0; i < stride; ++i) {

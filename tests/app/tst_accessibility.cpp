@@ -3,7 +3,6 @@
 // each control is, what it is called, its state and value, and the events
 // that tell the reader of a change.
 #include "app/errorbox.h"
-#include "bmpwriter.h"
 #include "browser/tdirectorylistbox.h"
 #include "browser/tdrivecombobox.h"
 #include "browser/tfilelistbox.h"
@@ -15,6 +14,7 @@
 #include "main/tform1.h"
 #include "platform/exceptions.h"
 #include "testapp.h"
+#include "testfiles.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -45,13 +45,6 @@ Bytes plainBitmap(int width, int height)
                             bgrRow(std::vector<std::uint32_t>(std::size_t(width), 0x336699)));
     file.pixels = paddedRows(rows);
     return file.bytes();
-}
-
-void writeFile(const QString& path, const Bytes& bytes)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
 }
 
 // One event as the screen reader's side of Qt receives it.
@@ -182,8 +175,8 @@ public:
     Windows()
     {
         m_folder = QDir(m_dir.path()).canonicalPath();
-        writeFile(m_folder + QStringLiteral("/kalem.bmp"), plainBitmap(48, 16));
-        writeFile(m_folder + QStringLiteral("/silgi.bmp"), plainBitmap(20, 10));
+        writeTestFile(m_folder + QStringLiteral("/kalem.bmp"), plainBitmap(48, 16));
+        writeTestFile(m_folder + QStringLiteral("/silgi.bmp"), plainBitmap(20, 10));
         QDir(m_folder).mkdir(QStringLiteral("alt"));
         const QString previous = QDir::currentPath();
         QDir::setCurrent(m_folder);
@@ -488,7 +481,7 @@ private slots:
     void emptyFileIsDescribedAsEmpty()
     {
         Windows windows;
-        writeFile(windows.folder() + QStringLiteral("/bos.bmp"), {});
+        writeTestFile(windows.folder() + QStringLiteral("/bos.bmp"), {});
         const QString folder = windows.folder();
         windows.form->FileListBox1->setDirectory(QByteArrayLiteral("/"));
         windows.form->FileListBox1->setDirectory(QFile::encodeName(folder));
