@@ -59,14 +59,7 @@ struct Announcement {
 // Takes every event Qt would hand to the platform's screen reader bridge.
 class AnnouncementRecorder {
 public:
-    AnnouncementRecorder() { QAccessible::installUpdateHandler(record); }
-    ~AnnouncementRecorder()
-    {
-        QAccessible::installUpdateHandler(nullptr);
-        heard().clear();
-    }
-    AnnouncementRecorder(const AnnouncementRecorder&) = delete;
-    AnnouncementRecorder& operator=(const AnnouncementRecorder&) = delete;
+    ~AnnouncementRecorder() { heard().clear(); }
 
     static QList<Announcement>& heard()
     {
@@ -97,6 +90,9 @@ private:
         }
         heard().append(a);
     }
+
+    ScopedReplacement<QAccessible::UpdateHandler> m_handler{QAccessible::installUpdateHandler,
+                                                            record};
 };
 
 QString roleName(QAccessible::Role role)
@@ -178,17 +174,17 @@ public:
         writeTestFile(m_folder + QStringLiteral("/kalem.bmp"), plainBitmap(48, 16));
         writeTestFile(m_folder + QStringLiteral("/silgi.bmp"), plainBitmap(20, 10));
         QDir(m_folder).mkdir(QStringLiteral("alt"));
-        const QString previous = QDir::currentPath();
-        QDir::setCurrent(m_folder);
-        form = std::make_unique<TForm1>();
-        form->DriveComboBox1->setVolumeSource([] {
-            return QList<MountRecord>{{"/", "/dev/sda1", "ext4", "sistem", false}};
-        });
-        about = std::make_unique<TAboutBox>();
-        about->FormCreate(about.get());
-        form->setAboutBox(about.get());
-        form->show();
-        QDir::setCurrent(previous);
+        {
+            const auto start = currentFolderFor(m_folder);
+            form = std::make_unique<TForm1>();
+            form->DriveComboBox1->setVolumeSource([] {
+                return QList<MountRecord>{{"/", "/dev/sda1", "ext4", "sistem", false}};
+            });
+            about = std::make_unique<TAboutBox>();
+            about->FormCreate(about.get());
+            form->setAboutBox(about.get());
+            form->show();
+        }
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }
 

@@ -30,7 +30,7 @@ QStringList itemsOf(const TFileListBox& list)
 struct Browser {
     explicit Browser(const QString& start, const QList<MountRecord>& mounts)
     {
-        CurrentFolder cwd(start);
+        const auto cwd = currentFolderFor(start);
         files = std::make_unique<TFileListBox>();
         folders = std::make_unique<TDirectoryListBox>();
         drives = std::make_unique<TDriveComboBox>();

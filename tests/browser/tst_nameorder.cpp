@@ -73,7 +73,7 @@ private slots:
         FolderTree tree;
         tree.add(withSuffix(kNames, QStringLiteral("/")));
         tree.add(withSuffix(kNames, QStringLiteral(".bmp")));
-        CurrentFolder cwd(tree.root());
+        const auto cwd = currentFolderFor(tree.root());
         TFileListBox files;
         TDirectoryListBox folders;
         files.setFont(formFont());

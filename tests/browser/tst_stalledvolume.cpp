@@ -189,7 +189,7 @@ private slots:
     {
         StallMount share;
         FolderTree local({"disk/pics/x.bmp", "disk/pics/deep/"});
-        CurrentFolder cwd(local.path("disk/pics"));
+        const auto cwd = currentFolderFor(local.path("disk/pics"));
         Browser browser(mountsOf(local, share));
         QTest::keyClick(browser.files.get(), Qt::Key_Down);
         const QStringList before = browser.state();
@@ -215,7 +215,7 @@ private slots:
     {
         StallMount share;
         FolderTree local({"disk/"});
-        CurrentFolder cwd(share.path("pics"));
+        const auto cwd = currentFolderFor(share.path("pics"));
         Browser browser(mountsOf(local, share));
         QCOMPARE(itemsOf(*browser.files), QStringList({"a.bmp", "b.bmp"}));
         QCOMPARE(rowTexts(*browser.folders).last(2), QStringList({"more", "sub"}));
@@ -243,7 +243,7 @@ private slots:
         FolderTree local({"disk/"});
         // The process starts in the folder while the share still answers; the
         // share stops answering before the lists read it.
-        CurrentFolder cwd(share.path("pics"));
+        const auto cwd = currentFolderFor(share.path("pics"));
         share.stall();
         ErrorBoxRecorder box;
 

@@ -112,11 +112,11 @@ public:
         for (const auto& [name, bytes] : files) {
             writeTestFile(path(name), bytes);
         }
-        const QString previous = QDir::currentPath();
-        QDir::setCurrent(m_folder);
-        form = std::make_unique<TForm1>();
-        form->show();
-        QDir::setCurrent(previous);
+        {
+            const auto start = currentFolderFor(m_folder);
+            form = std::make_unique<TForm1>();
+            form->show();
+        }
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }
 
