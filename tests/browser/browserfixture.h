@@ -6,6 +6,10 @@
 // with the scoped replacements.
 
 #include "browser/folderio.h"
+#include "browser/tdirectorylistbox.h"
+#include "browser/tdrivecombobox.h"
+#include "browser/tfilelistbox.h"
+#include "desktop/fonts.h"
 #include "scopedreplacement.h"
 
 #include <QDir>
@@ -65,4 +69,37 @@ inline FolderCheck refusing(const QString& refused, int error)
     return [refused = pathBytes(refused), error](const QByteArray& folder) {
         return folder == refused ? error : systemFolderCheck(folder);
     };
+}
+
+inline QStringList itemsOf(const TFileListBox& list)
+{
+    QStringList texts;
+    for (const TFileListBox::Entry& entry : list.Items()) {
+        texts << entry.text;
+    }
+    return texts;
+}
+
+inline QStringList rowTexts(const TDirectoryListBox& list)
+{
+    QStringList texts;
+    for (const TDirectoryListBox::Row& row : list.rows()) {
+        texts << row.text;
+    }
+    return texts;
+}
+
+// Gives the three controls the window's font and mask and links them as the
+// window does; the drive box lists `mounts`.
+inline void linkAsTheWindowDoes(TFileListBox& files, TDirectoryListBox& folders,
+                                TDriveComboBox& drives, const QList<MountRecord>& mounts)
+{
+    for (QWidget* control : {static_cast<QWidget*>(&files), static_cast<QWidget*>(&folders),
+                             static_cast<QWidget*>(&drives)}) {
+        control->setFont(formFont());
+    }
+    files.setMask(QStringLiteral("*.bmp"));
+    folders.setFileList(&files);
+    drives.setDirList(&folders);
+    drives.setVolumeSource([mounts] { return mounts; });
 }

@@ -16,24 +16,6 @@ namespace {
 
 using Kind = TDirectoryListBox::RowKind;
 
-QStringList itemsOf(const TFileListBox& list)
-{
-    QStringList texts;
-    for (const TFileListBox::Entry& entry : list.Items()) {
-        texts << entry.text;
-    }
-    return texts;
-}
-
-QStringList rowTexts(const TDirectoryListBox& list)
-{
-    QStringList texts;
-    for (const TDirectoryListBox::Row& row : list.rows()) {
-        texts << row.text;
-    }
-    return texts;
-}
-
 int rowOf(const TDirectoryListBox& list, const QString& text)
 {
     return static_cast<int>(rowTexts(list).indexOf(text));

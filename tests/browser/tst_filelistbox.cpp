@@ -16,15 +16,6 @@
 
 namespace {
 
-QStringList itemsOf(const TFileListBox& list)
-{
-    QStringList texts;
-    for (const TFileListBox::Entry& entry : list.Items()) {
-        texts << entry.text;
-    }
-    return texts;
-}
-
 // A file list on `folder`, shown (so it has read), with its click events counted.
 struct ShownList {
     explicit ShownList(const QString& folder)

@@ -83,10 +83,7 @@ private slots:
         files.show();
         folders.show();
 
-        QStringList fileTexts;
-        for (const TFileListBox::Entry& entry : files.Items()) {
-            fileTexts << entry.text;
-        }
+        const QStringList fileTexts = itemsOf(files);
         QStringList folderTexts;
         const auto& rows = folders.rows();
         for (size_t row = static_cast<size_t>(folders.currentFolderRow()) + 1; row < rows.size();

@@ -63,24 +63,6 @@ struct StallMount {
     QString gate;
 };
 
-QStringList itemsOf(const TFileListBox& list)
-{
-    QStringList texts;
-    for (const TFileListBox::Entry& entry : list.Items()) {
-        texts << entry.text;
-    }
-    return texts;
-}
-
-QStringList rowTexts(const TDirectoryListBox& list)
-{
-    QStringList texts;
-    for (const TDirectoryListBox::Row& row : list.rows()) {
-        texts << row.text;
-    }
-    return texts;
-}
-
 // The three controls as the window links them, on a local volume and the
 // stalled one.
 struct Browser {
@@ -91,15 +73,7 @@ struct Browser {
         files = std::make_unique<TFileListBox>();
         folders = std::make_unique<TDirectoryListBox>();
         drives = std::make_unique<TDriveComboBox>();
-        for (QWidget* control :
-             {static_cast<QWidget*>(files.get()), static_cast<QWidget*>(folders.get()),
-              static_cast<QWidget*>(drives.get())}) {
-            control->setFont(formFont());
-        }
-        files->setMask(QStringLiteral("*.bmp"));
-        folders->setFileList(files.get());
-        drives->setDirList(folders.get());
-        drives->setVolumeSource([mounts] { return mounts; });
+        linkAsTheWindowDoes(*files, *folders, *drives, mounts);
         files->show();
         folders->show();
         drives->show();
