@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 using namespace bmpwriter;
@@ -18,8 +17,7 @@ std::filesystem::path g_folder;
 
 void save(const std::string& name, const Bytes& bytes)
 {
-    std::ofstream out(g_folder / (name + ".bmp"), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    writeFile((g_folder / (name + ".bmp")).string(), bytes);
 }
 
 // A 5 x 3 image with a little of everything in its rows.

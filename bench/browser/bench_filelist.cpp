@@ -5,10 +5,12 @@
 // the same locale, and a sort of the keys, in the same run. The old floor, a
 // sort by code points without case (strcasecmp), is printed beside it, so the
 // cost of collation shows. The folders are made once under the given folder
-// (default: the system's temporary folder) and kept for later runs.
+// (default: the system's temporary folder) and kept for later runs. Other
+// sizes may follow the folder (the test suite runs one small folder).
 //
-//   LC_ALL=en_US.UTF-8 bench_filelist [folder]
+//   LC_ALL=en_US.UTF-8 bench_filelist [folder [entries...]]
 
+#include "benchstats.h"
 #include "browser/tfilelistbox.h"
 #include "desktop/fonts.h"
 
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <functional>
@@ -117,12 +120,6 @@ size_t qdirRead(const QString& folder)
         .size();
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 template <typename Run>
 double timeMs(Run&& run, size_t* count)
 {
@@ -143,6 +140,13 @@ int main(int argc, char** argv)
     registerFontSubstitutes();
     const QString base = (argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath()) +
                          QStringLiteral("/olvirta-bench-browser");
+    std::vector<int> sizes;
+    for (int i = 2; i < argc; ++i) {
+        sizes.push_back(std::max(1, std::atoi(argv[i])));
+    }
+    if (sizes.empty()) {
+        sizes = {20000, 100000};
+    }
     const QString empty = base + QStringLiteral("/empty");
     QDir().mkpath(empty);
 
@@ -157,7 +161,7 @@ int main(int argc, char** argv)
                 std::setlocale(LC_COLLATE, nullptr));
     std::printf("%-16s %7s %9s %9s %10s %11s %20s\n", "folder", "bmp", "floor ms", "list ms",
                 "QDir ms", "list/floor", "code-point floor ms");
-    for (const int entries : {20000, 100000}) {
+    for (const int entries : sizes) {
         const QString folder = base + QStringLiteral("/entries_%1").arg(entries);
         if (!makeFolder(folder, entries)) {
             std::fprintf(stderr, "cannot make %s\n", qPrintable(folder));

@@ -7,12 +7,14 @@
 // once more as the program calls it, on a thread of its own under a deadline.
 // Prints medians and ratios.
 //
-// Usage: bench_bmpreader [FOLDER] [SAMPLES] [NAME]
+// Usage: bench_bmpreader [FOLDER] [SAMPLES] [NAME] [READS]
 //   FOLDER holds the generated files (default: $TMPDIR/olvirta-bench-bmp; made
 //   on the first run, about 400 MB); SAMPLES is the number of timed runs per
 //   reader and file (default 7); NAME, when given, keeps only the files whose
-//   name contains it.
+//   name contains it; READS, when given, caps the reads of a file per run (the
+//   glyph is read 100 000 times), for a quick run.
 
+#include "benchstats.h"
 #include "bmpwriter.h"
 #include "graphics/bitmapreader.h"
 #include "graphics/bmpdecoder.h"
@@ -27,7 +29,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <malloc.h>
 #include <optional>
@@ -260,9 +261,8 @@ std::vector<double> medians(const std::vector<std::function<void()>>& readers, i
         }
     }
     std::vector<double> result;
-    for (auto& t : times) {
-        std::sort(t.begin(), t.end());
-        result.push_back(t[t.size() / 2]);
+    for (const auto& t : times) {
+        result.push_back(median(t));
     }
     return result;
 }
@@ -272,9 +272,7 @@ QString ensureFile(const QString& folder, const Case& c)
     const QString path = folder + QLatin1Char('/') + QString::fromStdString(c.name) + ".bmp";
     if (!QFileInfo::exists(path)) {
         std::printf("writing %s\n", qPrintable(path));
-        const Bytes bytes = c.make().bytes();
-        std::ofstream out(QFile::encodeName(path).constData(), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        writeFile(QFile::encodeName(path).toStdString(), c.make().bytes());
     }
     return path;
 }
@@ -333,6 +331,7 @@ int main(int argc, char** argv)
                                     : QDir::tempPath() + QStringLiteral("/olvirta-bench-bmp");
     const int samples = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     const std::string only = argc > 3 ? argv[3] : "";
+    const int readsCap = argc > 4 ? std::max(1, std::atoi(argv[4])) : 0;
     QDir().mkpath(folder);
 
     std::printf("\n| file | ours | Qt | stb | floor | floor, our memory | Qt / ours | stb / ours "
@@ -354,7 +353,7 @@ int main(int argc, char** argv)
         }
         const bool stbReads = !stb(path).isNull();
 
-        const int n = c.readsPerSample;
+        const int n = readsCap > 0 ? std::min(readsCap, c.readsPerSample) : c.readsPerSample;
         std::vector<std::function<void()>> readers = {
             [&] { consume(oursInPlace(path)); },
             [&] { consume(qt(path)); },
@@ -373,7 +372,7 @@ int main(int argc, char** argv)
         const double tBounded = t[4];
         const std::optional<double> tStb = stbReads ? std::optional<double>(t[5]) : std::nullopt;
 
-        const bool micro = n > 1;
+        const bool micro = c.readsPerSample > 1;
         std::printf("| %s%s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
                     c.name.c_str(), micro ? " (per file)" : "", unit(tOurs, micro).c_str(),
                     unit(tQt, micro).c_str(), tStb ? unit(*tStb, micro).c_str() : "n/a",

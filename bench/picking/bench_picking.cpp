@@ -7,8 +7,11 @@
 // adds, against its one decoded copy and the drawing pictures of the buttons.
 //
 //   bench_picking [runs]      (runs offscreen; writes its files to $TMPDIR)
+//   bench_picking quick       (one run with an 800 x 800 file, for the test suite)
 
 #include "app/olvirtaapplication.h"
+#include "benchstats.h"
+#include "bmpwriter.h"
 #include "browser/tfilelistbox.h"
 #include "glyph/tspeedbutton.h"
 #include "main/tform1.h"
@@ -21,51 +24,35 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-void put16(QByteArray& out, unsigned v)
-{
-    out.append(char(v & 0xff)).append(char((v >> 8) & 0xff));
-}
-
-void put32(QByteArray& out, unsigned v)
-{
-    put16(out, v & 0xffff);
-    put16(out, v >> 16);
-}
-
 // A bottom-up bitmap of `bits` per pixel (8 with a grey table, or 24) whose
-// pixels change along each row, written row by row.
+// pixels change along each row, written row by row: the large one held whole
+// would raise the peak that the memory figures read.
 void writeBitmap(const QString& path, int width, int height, int bits)
 {
     const int stride = ((width * bits + 31) & ~31) / 8;
-    const int tableBytes = bits == 8 ? 256 * 4 : 0;
-    QByteArray header("BM");
-    put32(header, unsigned(14 + 40 + tableBytes + qint64(stride) * height));
-    put32(header, 0);
-    put32(header, unsigned(14 + 40 + tableBytes));
-    for (unsigned v : {40u, unsigned(width), unsigned(height)}) {
-        put32(header, v);
+    bmpwriter::BmpFile bmp;
+    bmp.width = width;
+    bmp.height = height;
+    bmp.bitCount = std::uint16_t(bits);
+    if (bits == 8) {
+        bmp.colours = bmpwriter::greyTable(256);
     }
-    put16(header, 1);
-    put16(header, unsigned(bits));
-    for (int i = 0; i < 6; ++i) {
-        put32(header, 0);
-    }
-    for (int i = 0; i < tableBytes / 4; ++i) {
-        put32(header, unsigned(i * 0x010101));
-    }
+    const bmpwriter::Bytes header = bmp.beforePixels(std::size_t(stride) * std::size_t(height));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         std::exit(1);
     }
-    file.write(header);
+    file.write(reinterpret_cast<const char*>(header.data()), qint64(header.size()));
     QByteArray row(stride, 0);
     for (int y = 0; y < height; ++y) {
         for (int i = 0; i < stride; ++i) {
@@ -116,24 +103,6 @@ PickTimes pick(TForm1& form)
     return {loaded, double(timer.nsecsElapsed()) / 1e6};
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-long statusKiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field)) {
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLong();
-        }
-    }
-    return 0;
-}
-
 int picturesMade(const TForm1& form)
 {
     return form.SpeedButton1->picturesMade() + form.SpeedButton2->picturesMade() +
@@ -158,13 +127,16 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     OlvirtaApplication app(argc, argv);
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 7;
+    const bool quick = argc > 1 && std::strcmp(argv[1], "quick") == 0;
+    const int runs = quick ? 1 : argc > 1 ? std::atoi(argv[1]) : 7;
+    const int side = quick ? 800 : 8000;
+    const std::string largeLabel = "rgb24 " + std::to_string(side) + "x" + std::to_string(side);
 
     QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("olvirta-bench-pick-XXXXXX")));
     const QString glyph = folder.filePath(QStringLiteral("glyph.bmp"));
     const QString large = folder.filePath(QStringLiteral("large.bmp"));
     writeBitmap(glyph, 64, 16, 8);
-    writeBitmap(large, 8000, 8000, 24);
+    writeBitmap(large, side, side, 24);
 
     QDir::setCurrent(folder.path());
     TForm1 form;
@@ -177,7 +149,7 @@ int main(int argc, char** argv)
                 "floor ms", "loaded/fl", "drawn/fl", "4 reads ms", "loaded/4r", "drawn/4r");
     for (const auto& [label, path, name, repeat] :
          {std::tuple{"glyph 64x16", glyph, QStringLiteral("glyph.bmp"), 2000},
-          std::tuple{"rgb24 8000x8000", large, QStringLiteral("large.bmp"), 1}}) {
+          std::tuple{largeLabel.c_str(), large, QStringLiteral("large.bmp"), 1}}) {
         select(form, name);
         std::vector<double> loaded, drawn, floor, fourReads;
         // The contestants take turns run by run, each running its `repeat`

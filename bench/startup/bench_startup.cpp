@@ -8,7 +8,8 @@
 // The optional third program, a minimal window with one label, shows how much of
 // the difference is Qt loading its fonts.
 
-#include <algorithm>
+#include "benchstats.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -63,13 +64,6 @@ bool runOnce(const char* program, Sample& sample)
     }
     sample = {static_cast<double>(paintedAt - start) / 1e6, resident};
     return true;
-}
-
-template <typename T>
-T median(std::vector<T> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

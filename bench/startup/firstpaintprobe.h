@@ -4,9 +4,10 @@
 // Reports the moment a program first paints its main window, then ends it:
 // prints "<CLOCK_MONOTONIC nanoseconds> <peak resident KiB>" on standard output.
 
+#include "benchstats.h"
+
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFile>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -26,7 +27,7 @@ protected:
             clock_gettime(CLOCK_MONOTONIC, &now);
             std::printf("%lld %ld\n",
                         static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
-                        peakResidentKiB());
+                        statusKiB("VmHWM:"));
             std::fflush(stdout);
             // Let this paint finish, then end the program normally.
             QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
@@ -35,19 +36,5 @@ protected:
     }
 
 private:
-    static long peakResidentKiB()
-    {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly)) {
-            return 0;
-        }
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("VmHWM:")) {
-                return line.mid(6).trimmed().split(' ').value(0).toLong();
-            }
-        }
-        return 0;
-    }
-
     bool m_reported = false;
 };

@@ -5,7 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
-source "$root/tests/window/lib.sh"
+source "$root/scripts/display.sh"
 export XDG_RUNTIME_DIR=$(mktemp -d)
 start_display 1024x768
 dir=$build/bench/startup

@@ -5,7 +5,6 @@
 #include "browser/nameorder.h"
 #include "browser/pictures.h"
 #include "browser/tdirectorylistboxaccessible.h"
-#include "browser/tdrivecombobox.h"
 #include "browser/tfilelistbox.h"
 #include "browser/vectorlistmodel.h"
 #include "platform/displaytext.h"
@@ -71,9 +70,7 @@ void TDirectoryListBox::setDirectory(const QByteArray& folder)
     if (isWindowCreated()) {
         buildRows();
     }
-    if (m_driveCombo != nullptr) {
-        m_driveCombo->folderListMoved(m_directory);
-    }
+    emit directoryChanged(m_directory);
     if (m_fileList != nullptr) {
         m_fileList->setDirectory(m_directory);
     }

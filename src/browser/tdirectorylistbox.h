@@ -9,7 +9,6 @@
 
 template <typename Item>
 class VectorListModel;
-class TDriveComboBox;
 class TFileListBox;
 
 // The folder list: the path from "/" down to the current folder, one row per
@@ -50,6 +49,12 @@ public:
     // The folder that opening `row` leads to.
     QByteArray targetOf(int row) const;
 
+signals:
+    // This list now shows `folder`; sent before the file list follows, so that
+    // a receiver sees the move even when the file list then fails. Receivers
+    // must not throw: the move is done and cannot be undone.
+    void directoryChanged(const QByteArray& folder);
+
 protected:
     void windowCreated() override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -58,13 +63,10 @@ protected:
     int textLeft(int row) const override;
 
 private:
-    friend class TDriveComboBox;
-
     void buildRows();
 
     VectorListModel<Row>* m_model;
     TFileListBox* m_fileList = nullptr;
-    TDriveComboBox* m_driveCombo = nullptr; // told when the folder moves to another volume
     QByteArray m_directory;
     int m_currentRow = -1;
 };

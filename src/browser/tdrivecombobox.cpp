@@ -90,12 +90,11 @@ TDriveComboBox::TDriveComboBox(QWidget* parent)
 
 void TDriveComboBox::setDirList(TDirectoryListBox* dirList)
 {
-    if (m_dirList != nullptr) {
-        m_dirList->m_driveCombo = nullptr;
-    }
+    disconnect(m_dirListMoves);
     m_dirList = dirList;
     if (m_dirList != nullptr) {
-        m_dirList->m_driveCombo = this;
+        m_dirListMoves = connect(m_dirList, &TDirectoryListBox::directoryChanged, this,
+                                 &TDriveComboBox::folderListMoved);
     }
 }
 

@@ -20,8 +20,8 @@ class TDriveComboBox : public QComboBox {
 public:
     explicit TDriveComboBox(QWidget* parent = nullptr);
 
-    // The folder list that follows the chosen volume; it tells this box in
-    // turn when its folder moves to another volume.
+    // The folder list that follows the chosen volume; this box in turn follows
+    // the list when its folder moves to another volume.
     void setDirList(TDirectoryListBox* dirList);
     TDirectoryListBox* DirList() const { return m_dirList; }
 
@@ -54,14 +54,13 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    friend class TDirectoryListBox;
-
     void buildDriveList();
     int editFieldWidth() const;
     // The folder list now shows `folder`.
     void folderListMoved(const QByteArray& folder);
 
     TDirectoryListBox* m_dirList = nullptr;
+    QMetaObject::Connection m_dirListMoves;
     VolumeSource m_volumeSource;
     QList<Volume> m_volumes;
     QByteArray m_drive;

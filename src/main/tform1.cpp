@@ -7,7 +7,6 @@
 #include "desktop/fonts.h"
 #include "desktop/formscaling.h"
 #include "desktop/windowplacement.h"
-#include "fabout/taboutbox.h"
 #include "glyph/timage.h"
 #include "glyph/tspeedbutton.h"
 #include "glyph/tspinedit.h"
@@ -16,6 +15,7 @@
 #include "main/tpanel.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>

@@ -4,11 +4,11 @@
 #include <QWidget>
 
 class QAction;
+class QDialog;
 class QGroupBox;
 class QLabel;
 class QMenu;
 class QScrollArea;
-class TAboutBox;
 class TDirectoryListBox;
 class TDriveComboBox;
 class TFileListBox;
@@ -46,8 +46,8 @@ public:
     void k1Click(QObject* Sender);
     void ProgramHakknda1Click(QObject* Sender);
 
-    // The dialog that the About command shows.
-    void setAboutBox(TAboutBox* aboutBox) { m_aboutBox = aboutBox; }
+    // The dialog that the About command shows, modally; this window only shows it.
+    void setAboutBox(QDialog* aboutBox) { m_aboutBox = aboutBox; }
 
     // The surface that holds the controls; it scrolls as a whole when the window
     // is smaller than the layout.
@@ -68,6 +68,6 @@ private:
 
     QScrollArea* m_scrollArea;
     QWidget* m_client;
-    TAboutBox* m_aboutBox = nullptr;
+    QDialog* m_aboutBox = nullptr;
     QSize m_outerSize;
 };

@@ -3,7 +3,6 @@
 // each control is, what it is called, its state and value, and the events
 // that tell the reader of a change.
 #include "app/errorbox.h"
-#include "bmpwriter.h"
 #include "browser/tdirectorylistbox.h"
 #include "browser/tdrivecombobox.h"
 #include "browser/tfilelistbox.h"
@@ -15,6 +14,7 @@
 #include "main/tform1.h"
 #include "platform/exceptions.h"
 #include "testapp.h"
+#include "testfiles.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -47,13 +47,6 @@ Bytes plainBitmap(int width, int height)
     return file.bytes();
 }
 
-void writeFile(const QString& path, const Bytes& bytes)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
-}
-
 // One event as the screen reader's side of Qt receives it.
 struct Announcement {
     QObject* object;
@@ -66,14 +59,7 @@ struct Announcement {
 // Takes every event Qt would hand to the platform's screen reader bridge.
 class AnnouncementRecorder {
 public:
-    AnnouncementRecorder() { QAccessible::installUpdateHandler(record); }
-    ~AnnouncementRecorder()
-    {
-        QAccessible::installUpdateHandler(nullptr);
-        heard().clear();
-    }
-    AnnouncementRecorder(const AnnouncementRecorder&) = delete;
-    AnnouncementRecorder& operator=(const AnnouncementRecorder&) = delete;
+    ~AnnouncementRecorder() { heard().clear(); }
 
     static QList<Announcement>& heard()
     {
@@ -104,6 +90,9 @@ private:
         }
         heard().append(a);
     }
+
+    ScopedReplacement<QAccessible::UpdateHandler> m_handler{QAccessible::installUpdateHandler,
+                                                            record};
 };
 
 QString roleName(QAccessible::Role role)
@@ -182,20 +171,20 @@ public:
     Windows()
     {
         m_folder = QDir(m_dir.path()).canonicalPath();
-        writeFile(m_folder + QStringLiteral("/kalem.bmp"), plainBitmap(48, 16));
-        writeFile(m_folder + QStringLiteral("/silgi.bmp"), plainBitmap(20, 10));
+        writeTestFile(m_folder + QStringLiteral("/kalem.bmp"), plainBitmap(48, 16));
+        writeTestFile(m_folder + QStringLiteral("/silgi.bmp"), plainBitmap(20, 10));
         QDir(m_folder).mkdir(QStringLiteral("alt"));
-        const QString previous = QDir::currentPath();
-        QDir::setCurrent(m_folder);
-        form = std::make_unique<TForm1>();
-        form->DriveComboBox1->setVolumeSource([] {
-            return QList<MountRecord>{{"/", "/dev/sda1", "ext4", "sistem", false}};
-        });
-        about = std::make_unique<TAboutBox>();
-        about->FormCreate(about.get());
-        form->setAboutBox(about.get());
-        form->show();
-        QDir::setCurrent(previous);
+        {
+            const auto start = currentFolderFor(m_folder);
+            form = std::make_unique<TForm1>();
+            form->DriveComboBox1->setVolumeSource([] {
+                return QList<MountRecord>{{"/", "/dev/sda1", "ext4", "sistem", false}};
+            });
+            about = std::make_unique<TAboutBox>();
+            about->FormCreate(about.get());
+            form->setAboutBox(about.get());
+            form->show();
+        }
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }
 
@@ -488,7 +477,7 @@ private slots:
     void emptyFileIsDescribedAsEmpty()
     {
         Windows windows;
-        writeFile(windows.folder() + QStringLiteral("/bos.bmp"), {});
+        writeTestFile(windows.folder() + QStringLiteral("/bos.bmp"), {});
         const QString folder = windows.folder();
         windows.form->FileListBox1->setDirectory(QByteArrayLiteral("/"));
         windows.form->FileListBox1->setDirectory(QFile::encodeName(folder));

@@ -113,14 +113,17 @@ private slots:
         widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&widget));
         bool grabbedWhenShown = true;
-        ErrorBox::Presenter previous = ErrorBox::setPresenter(
-            [&](const QString&, const QString&) { grabbedWhenShown = QWidget::mouseGrabber(); });
-        widget.onPress = [&widget] {
-            widget.grabMouse();
-            throw Exception("failed");
-        };
-        QTest::mousePress(&widget, Qt::LeftButton);
-        ErrorBox::setPresenter(std::move(previous));
+        {
+            const auto presenter =
+                replaceFor(ErrorBox::setPresenter, [&](const QString&, const QString&) {
+                    grabbedWhenShown = QWidget::mouseGrabber();
+                });
+            widget.onPress = [&widget] {
+                widget.grabMouse();
+                throw Exception("failed");
+            };
+            QTest::mousePress(&widget, Qt::LeftButton);
+        }
         QVERIFY(!grabbedWhenShown);
         QCOMPARE(QWidget::mouseGrabber(), nullptr);
     }

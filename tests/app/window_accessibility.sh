@@ -79,8 +79,6 @@ echo "--- the program ends normally"
 wait_until "the main window to be active again" \
     bash -c "[ \"\$(xdotool getactivewindow 2>/dev/null)\" = '$main' ]"
 xdotool key alt+F4
-wait_until "the program to end" _process_gone "$PROGRAM_PID"
-code=0
-wait "$PROGRAM_PID" || code=$?
-[ "$code" = 0 ] || fail "exit code $code"
+wait_for_exit "$PROGRAM_PID"
+[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE"
 echo "PASS"

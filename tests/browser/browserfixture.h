@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Small folder trees made by the tests themselves, and scoped changes of the
-// state the browsing controls read (the current folder, the folder check).
+// Small folder trees made by the tests themselves; the state the browsing
+// controls read (the current folder, the folder check) is replaced for a test
+// with the scoped replacements.
 
 #include "browser/folderio.h"
+#include "browser/tdirectorylistbox.h"
+#include "browser/tdrivecombobox.h"
+#include "browser/tfilelistbox.h"
+#include "desktop/fonts.h"
+#include "scopedreplacement.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,21 +52,6 @@ private:
     QString m_root;
 };
 
-// Makes `folder` the process's current folder for the life of this object.
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const QString& folder) : m_previous(QDir::currentPath())
-    {
-        QDir::setCurrent(folder);
-    }
-    ~CurrentFolder() { QDir::setCurrent(m_previous); }
-    CurrentFolder(const CurrentFolder&) = delete;
-    CurrentFolder& operator=(const CurrentFolder&) = delete;
-
-private:
-    QString m_previous;
-};
-
 // The controls keep paths as bytes; the trees of these tests are ASCII, so the
 // two convert without loss.
 inline QString pathText(const QByteArray& path)
@@ -72,24 +63,43 @@ inline QByteArray pathBytes(const QString& path)
     return QFile::encodeName(path);
 }
 
-// Replaces the folder check for the life of this object.
-class ReplacedFolderCheck {
-public:
-    explicit ReplacedFolderCheck(FolderCheck check) : m_previous(setFolderCheck(std::move(check)))
-    {
-    }
-    ~ReplacedFolderCheck() { setFolderCheck(std::move(m_previous)); }
-    ReplacedFolderCheck(const ReplacedFolderCheck&) = delete;
-    ReplacedFolderCheck& operator=(const ReplacedFolderCheck&) = delete;
-
-private:
-    FolderCheck m_previous;
-};
-
 // A check that refuses `refused` with `error` and lets the system decide the rest.
 inline FolderCheck refusing(const QString& refused, int error)
 {
     return [refused = pathBytes(refused), error](const QByteArray& folder) {
         return folder == refused ? error : systemFolderCheck(folder);
     };
+}
+
+inline QStringList itemsOf(const TFileListBox& list)
+{
+    QStringList texts;
+    for (const TFileListBox::Entry& entry : list.Items()) {
+        texts << entry.text;
+    }
+    return texts;
+}
+
+inline QStringList rowTexts(const TDirectoryListBox& list)
+{
+    QStringList texts;
+    for (const TDirectoryListBox::Row& row : list.rows()) {
+        texts << row.text;
+    }
+    return texts;
+}
+
+// Gives the three controls the window's font and mask and links them as the
+// window does; the drive box lists `mounts`.
+inline void linkAsTheWindowDoes(TFileListBox& files, TDirectoryListBox& folders,
+                                TDriveComboBox& drives, const QList<MountRecord>& mounts)
+{
+    for (QWidget* control : {static_cast<QWidget*>(&files), static_cast<QWidget*>(&folders),
+                             static_cast<QWidget*>(&drives)}) {
+        control->setFont(formFont());
+    }
+    files.setMask(QStringLiteral("*.bmp"));
+    folders.setFileList(&files);
+    drives.setDirList(&folders);
+    drives.setVolumeSource([mounts] { return mounts; });
 }

@@ -15,7 +15,7 @@ private slots:
     void theListsReadTheStartFolderInOrderWhenTheWindowIsFirstShown()
     {
         FolderTree tree({"pics/a.bmp", "pics/b.bmp", "pics/sub/"});
-        CurrentFolder cwd(tree.path("pics"));
+        const auto cwd = currentFolderFor(tree.path("pics"));
         TForm1 form;
         QVERIFY(form.FileListBox1->Items().empty());
         QVERIFY(form.DirectoryListBox1->rows().empty());

@@ -16,24 +16,6 @@ namespace {
 
 using Kind = TDirectoryListBox::RowKind;
 
-QStringList itemsOf(const TFileListBox& list)
-{
-    QStringList texts;
-    for (const TFileListBox::Entry& entry : list.Items()) {
-        texts << entry.text;
-    }
-    return texts;
-}
-
-QStringList rowTexts(const TDirectoryListBox& list)
-{
-    QStringList texts;
-    for (const TDirectoryListBox::Row& row : list.rows()) {
-        texts << row.text;
-    }
-    return texts;
-}
-
 int rowOf(const TDirectoryListBox& list, const QString& text)
 {
     return static_cast<int>(rowTexts(list).indexOf(text));
@@ -44,7 +26,7 @@ int rowOf(const TDirectoryListBox& list, const QString& text)
 struct Browser {
     explicit Browser(const QString& folder)
     {
-        CurrentFolder start(folder);
+        const auto start = currentFolderFor(folder);
         files = std::make_unique<TFileListBox>();
         folders = std::make_unique<TDirectoryListBox>();
         files->setFont(formFont()); // as the window gives them
@@ -239,8 +221,8 @@ private slots:
         if (vanish) {
             QVERIFY(QDir(tree.path("pics/zeta")).removeRecursively());
         }
-        ReplacedFolderCheck check(vanish ? FolderCheck()
-                                         : refusing(tree.path("pics/zeta"), EACCES));
+        const auto check = replaceFor(
+            setFolderCheck, vanish ? FolderCheck() : refusing(tree.path("pics/zeta"), EACCES));
         ErrorBoxRecorder box;
 
         browser.doubleClick(QStringLiteral("zeta"));
@@ -261,7 +243,7 @@ private slots:
         // follows, it is refused.
         int checks = 0;
         const QString tools = tree.path("pics/tools");
-        ReplacedFolderCheck check([&checks, tools](const QByteArray& folder) {
+        const auto check = replaceFor(setFolderCheck, [&checks, tools](const QByteArray& folder) {
             return folder == tools && ++checks > 1 ? EACCES : systemFolderCheck(folder);
         });
         ErrorBoxRecorder box;

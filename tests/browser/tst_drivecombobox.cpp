@@ -15,34 +15,17 @@
 
 namespace {
 
-QStringList itemsOf(const TFileListBox& list)
-{
-    QStringList texts;
-    for (const TFileListBox::Entry& entry : list.Items()) {
-        texts << entry.text;
-    }
-    return texts;
-}
-
 // The three controls as the window links them, on made-up volumes whose mount
 // points are folders of a temporary tree: "a" a fixed disk, "b" a removable
 // one, "c" a RAM disk.
 struct Browser {
     explicit Browser(const QString& start, const QList<MountRecord>& mounts)
     {
-        CurrentFolder cwd(start);
+        const auto cwd = currentFolderFor(start);
         files = std::make_unique<TFileListBox>();
         folders = std::make_unique<TDirectoryListBox>();
         drives = std::make_unique<TDriveComboBox>();
-        for (QWidget* control :
-             {static_cast<QWidget*>(files.get()), static_cast<QWidget*>(folders.get()),
-              static_cast<QWidget*>(drives.get())}) {
-            control->setFont(formFont()); // as the window gives them
-        }
-        files->setMask(QStringLiteral("*.bmp"));
-        folders->setFileList(files.get());
-        drives->setDirList(folders.get());
-        drives->setVolumeSource([mounts] { return mounts; });
+        linkAsTheWindowDoes(*files, *folders, *drives, mounts);
         drives->setGeometry(15, 238, 180, 19);
         files->show();
         folders->show();

@@ -16,20 +16,11 @@
 
 namespace {
 
-QStringList itemsOf(const TFileListBox& list)
-{
-    QStringList texts;
-    for (const TFileListBox::Entry& entry : list.Items()) {
-        texts << entry.text;
-    }
-    return texts;
-}
-
 // A file list on `folder`, shown (so it has read), with its click events counted.
 struct ShownList {
     explicit ShownList(const QString& folder)
     {
-        CurrentFolder start(folder);
+        const auto start = currentFolderFor(folder);
         list = std::make_unique<TFileListBox>();
         list->setFont(formFont()); // as the window gives it
         list->setMask(QStringLiteral("*.bmp"));
@@ -67,7 +58,7 @@ private slots:
     void readsNothingUntilShown()
     {
         FolderTree tree({"a.bmp"});
-        CurrentFolder start(tree.root());
+        const auto start = currentFolderFor(tree.root());
         TFileListBox list;
         list.setFont(formFont());
         list.setMask(QStringLiteral("*.bmp"));
@@ -224,7 +215,7 @@ private slots:
         FolderTree tree({"one/a.bmp", "two/b.bmp"});
         ShownList shown(tree.path("one"));
         QTest::keyClick(shown.list.get(), Qt::Key_Down);
-        ReplacedFolderCheck check(refusing(tree.path("two"), error));
+        const auto check = replaceFor(setFolderCheck, refusing(tree.path("two"), error));
         try {
             shown.list->setDirectory(pathBytes(tree.path("two")));
             QFAIL("the change did not fail");

@@ -204,7 +204,7 @@ private slots:
     {
         FolderTree tree({"pics/"});
         {
-            ReplacedFolderCheck refuse(refusing(tree.path("pics"), EACCES));
+            const auto refuse = replaceFor(setFolderCheck, refusing(tree.path("pics"), EACCES));
             QVERIFY_THROWS_EXCEPTION(EInOutError,
                                      pathText(enterFolder(pathBytes(tree.path("pics")))));
             QCOMPARE(pathText(enterFolder(pathBytes(tree.root()))), tree.root());

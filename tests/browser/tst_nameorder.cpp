@@ -73,7 +73,7 @@ private slots:
         FolderTree tree;
         tree.add(withSuffix(kNames, QStringLiteral("/")));
         tree.add(withSuffix(kNames, QStringLiteral(".bmp")));
-        CurrentFolder cwd(tree.root());
+        const auto cwd = currentFolderFor(tree.root());
         TFileListBox files;
         TDirectoryListBox folders;
         files.setFont(formFont());
@@ -83,10 +83,7 @@ private slots:
         files.show();
         folders.show();
 
-        QStringList fileTexts;
-        for (const TFileListBox::Entry& entry : files.Items()) {
-            fileTexts << entry.text;
-        }
+        const QStringList fileTexts = itemsOf(files);
         QStringList folderTexts;
         const auto& rows = folders.rows();
         for (size_t row = static_cast<size_t>(folders.currentFolderRow()) + 1; row < rows.size();

@@ -5,6 +5,7 @@
 // that reaches it must give up after the volume deadline and fail as a drive
 // that is not ready; a stalled call never holds the user interface.
 
+#include "bmpwriter.h"
 #include "browserfixture.h"
 #include "testapp.h"
 
@@ -66,32 +67,6 @@ struct StallMount {
     QString gate;
 };
 
-// A 2 x 1 bitmap at 24 bits per pixel, written field by field: file header,
-// info header, one row of two pixels padded to four bytes.
-QByteArray smallBitmap()
-{
-    QByteArray bytes;
-    auto u16 = [&bytes](quint16 v) { bytes.append(char(v & 0xff)).append(char(v >> 8)); };
-    auto u32 = [&](quint32 v) {
-        u16(quint16(v & 0xffff));
-        u16(quint16(v >> 16));
-    };
-    bytes.append("BM");
-    u32(14 + 40 + 8); // bfSize
-    u32(0);           // bfReserved1, bfReserved2
-    u32(14 + 40);     // bfOffBits
-    u32(40);          // biSize
-    u32(2);           // biWidth
-    u32(1);           // biHeight
-    u16(1);           // biPlanes
-    u16(24);          // biBitCount
-    for (int field = 0; field < 6; ++field) {
-        u32(0); // no compression, computed size, resolution, full table
-    }
-    bytes.append("\x00\x00\xff\xff\x00\x00\x00\x00", 8); // red, blue, padding
-    return bytes;
-}
-
 // The pixels the preview and the three buttons hold, to see that a failed pick
 // left them as they were.
 QList<qint64> targetKeys(const TForm1& form)
@@ -104,24 +79,6 @@ QList<qint64> targetKeys(const TForm1& form)
     return keys;
 }
 
-QStringList itemsOf(const TFileListBox& list)
-{
-    QStringList texts;
-    for (const TFileListBox::Entry& entry : list.Items()) {
-        texts << entry.text;
-    }
-    return texts;
-}
-
-QStringList rowTexts(const TDirectoryListBox& list)
-{
-    QStringList texts;
-    for (const TDirectoryListBox::Row& row : list.rows()) {
-        texts << row.text;
-    }
-    return texts;
-}
-
 // The three controls as the window links them, on a local volume and the
 // stalled one.
 struct Browser {
@@ -132,15 +89,7 @@ struct Browser {
         files = std::make_unique<TFileListBox>();
         folders = std::make_unique<TDirectoryListBox>();
         drives = std::make_unique<TDriveComboBox>();
-        for (QWidget* control :
-             {static_cast<QWidget*>(files.get()), static_cast<QWidget*>(folders.get()),
-              static_cast<QWidget*>(drives.get())}) {
-            control->setFont(formFont());
-        }
-        files->setMask(QStringLiteral("*.bmp"));
-        folders->setFileList(files.get());
-        drives->setDirList(folders.get());
-        drives->setVolumeSource([mounts] { return mounts; });
+        linkAsTheWindowDoes(*files, *folders, *drives, mounts);
         files->show();
         folders->show();
         drives->show();
@@ -230,7 +179,7 @@ private slots:
     {
         StallMount share;
         FolderTree local({"disk/pics/x.bmp", "disk/pics/deep/"});
-        CurrentFolder cwd(local.path("disk/pics"));
+        const auto cwd = currentFolderFor(local.path("disk/pics"));
         Browser browser(mountsOf(local, share));
         QTest::keyClick(browser.files.get(), Qt::Key_Down);
         const QStringList before = browser.state();
@@ -256,7 +205,7 @@ private slots:
     {
         StallMount share;
         FolderTree local({"disk/"});
-        CurrentFolder cwd(share.path("pics"));
+        const auto cwd = currentFolderFor(share.path("pics"));
         Browser browser(mountsOf(local, share));
         QCOMPARE(itemsOf(*browser.files), QStringList({"a.bmp", "b.bmp"}));
         QCOMPARE(rowTexts(*browser.folders).last(2), QStringList({"more", "sub"}));
@@ -284,10 +233,13 @@ private slots:
     void aPictureOnTheStalledShareCannotBeOpened()
     {
         StallMount share;
-        QFile picture(share.backing + QStringLiteral("/pics/c.bmp"));
-        QVERIFY(picture.open(QIODevice::WriteOnly) && picture.write(smallBitmap()) > 0);
-        picture.close();
-        CurrentFolder cwd(share.path("pics"));
+        bmpwriter::BmpFile bitmap; // 2 x 1 pixels, 24 bits each
+        bitmap.width = 2;
+        bitmap.pixels = bmpwriter::paddedRows({bmpwriter::bgrRow({0xff0000, 0x0000ff})});
+        QVERIFY(bmpwriter::writeFile(
+            QFile::encodeName(share.backing + QStringLiteral("/pics/c.bmp")).toStdString(),
+            bitmap.bytes()));
+        const auto cwd = currentFolderFor(share.path("pics"));
         ErrorBoxRecorder box;
         TForm1 form;
         form.show();
@@ -319,7 +271,7 @@ private slots:
         FolderTree local({"disk/"});
         // The process starts in the folder while the share still answers; the
         // share stops answering before the lists read it.
-        CurrentFolder cwd(share.path("pics"));
+        const auto cwd = currentFolderFor(share.path("pics"));
         share.stall();
         ErrorBoxRecorder box;
 

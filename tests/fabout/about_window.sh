@@ -93,10 +93,6 @@ wait_for_no_window "$about_title"
 # --- the program ends normally
 wait_until "the main window to be active again" is_active "$main"
 xdotool key alt+F4
-# Waited for here rather than in $(wait_for_exit): a command substitution's
-# subshell cannot collect the exit code of its parent's child.
-wait_until "the program to end" _process_gone "$PROGRAM_PID"
-code=0
-wait "$PROGRAM_PID" || code=$?
-[ "$code" = 0 ] || fail "exit code $code"
+wait_for_exit "$PROGRAM_PID"
+[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE"
 echo "PASS"

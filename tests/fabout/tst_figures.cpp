@@ -23,61 +23,23 @@ namespace {
 const QString kKilobytes = QStringLiteral(R"(#,###" KB")");
 const QString kMegabytes = QStringLiteral(R"(###,###" MB")");
 
-// Puts known figures in place of the machine's for the life of the object.
-class FakeMachine {
-public:
-    FakeMachine(std::function<std::uint64_t()> memory, std::function<std::int64_t()> freeSpace)
-        : m_previous(setMachineQueries({std::move(memory), std::move(freeSpace)}))
-    {
-    }
-    FakeMachine(std::uint64_t memory, std::int64_t freeSpace)
-        : FakeMachine([memory] { return memory; }, [freeSpace] { return freeSpace; })
-    {
-    }
-    ~FakeMachine() { setMachineQueries(std::move(m_previous)); }
-    FakeMachine(const FakeMachine&) = delete;
-    FakeMachine& operator=(const FakeMachine&) = delete;
+// Known figures in place of the machine's, for the life of the returned guard.
+ScopedReplacement<MachineQueries> fakeMachine(std::function<std::uint64_t()> memory,
+                                              std::function<std::int64_t()> freeSpace)
+{
+    return replaceFor(setMachineQueries, {std::move(memory), std::move(freeSpace)});
+}
 
-private:
-    MachineQueries m_previous;
-};
+ScopedReplacement<MachineQueries> fakeMachine(std::uint64_t memory, std::int64_t freeSpace)
+{
+    return fakeMachine([memory] { return memory; }, [freeSpace] { return freeSpace; });
+}
 
-// Keeps the separator as it was before the test changed it.
-class SeparatorGuard {
-public:
-    SeparatorGuard() : m_previous(thousandsSeparator()) {}
-    ~SeparatorGuard() { setThousandsSeparator(m_previous); }
-    SeparatorGuard(const SeparatorGuard&) = delete;
-    SeparatorGuard& operator=(const SeparatorGuard&) = delete;
-
-private:
-    QString m_previous;
-};
-
-// Sets an environment variable for the life of the object.
-class EnvironmentGuard {
-public:
-    EnvironmentGuard(const char* name, const QByteArray& value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_previous(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~EnvironmentGuard()
-    {
-        if (m_had) {
-            qputenv(m_name, m_previous);
-        } else {
-            qunsetenv(m_name);
-        }
-    }
-    EnvironmentGuard(const EnvironmentGuard&) = delete;
-    EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_previous;
-};
+// The separator `separator` until the returned guard ends.
+ScopedReplacement<QString> separatorFor(const QString& separator)
+{
+    return replaceFor(thousandsSeparator, setThousandsSeparator, separator);
+}
 
 // MemTotal of /proc/meminfo, in bytes.
 std::uint64_t memTotalFromProc()
@@ -180,9 +142,8 @@ private slots:
     {
         QFETCH(QByteArray, locale);
         QFETCH(QString, separator);
-        const SeparatorGuard keep;
-        const EnvironmentGuard all("LC_ALL", locale);
-        setThousandsSeparator(QStringLiteral("?"));
+        const auto all = environmentFor("LC_ALL", locale);
+        const auto keep = separatorFor(QStringLiteral("?"));
         ::readThousandsSeparator();
         QCOMPARE(thousandsSeparator(), separator);
     }
@@ -233,9 +194,8 @@ private slots:
         QFETCH(QString, memoryText);
         QFETCH(QString, freeSpaceText);
 
-        const SeparatorGuard keep;
-        setThousandsSeparator(separator);
-        const FakeMachine machine(memory, freeSpace);
+        const auto keep = separatorFor(separator);
+        const auto machine = fakeMachine(memory, freeSpace);
         TAboutBox box;
         box.FormCreate(&box);
         QCOMPARE(box.Memory->caption(), memoryText);
@@ -247,9 +207,8 @@ private slots:
         std::uint64_t memory = 16777216;
         std::int64_t freeSpace = 1610612736;
         int queries = 0;
-        const SeparatorGuard keep;
-        setThousandsSeparator(QStringLiteral(","));
-        const FakeMachine machine(
+        const auto keep = separatorFor(QStringLiteral(","));
+        const auto machine = fakeMachine(
             [&] {
                 ++queries;
                 return memory;
@@ -292,9 +251,8 @@ private slots:
         QFETCH(QString, memoryText);
         QFETCH(QString, freeSpaceText);
 
-        const SeparatorGuard keep;
-        setThousandsSeparator(QString());
-        const FakeMachine machine(
+        const auto keep = separatorFor(QString());
+        const auto machine = fakeMachine(
             [memoryFails]() -> std::uint64_t {
                 if (memoryFails) {
                     throw Exception("Memory status unavailable");

@@ -4,6 +4,7 @@
 
 #include "imagecheck.h"
 #include "testapp.h"
+#include "teststrips.h"
 
 #include <QGroupBox>
 #include <QMouseEvent>
@@ -22,8 +23,7 @@ struct Scheme {
     QRgb shadow;    // Dark
     QRgb darkShadow;
 };
-const Scheme kSchemeA{qRgb(212, 208, 200), qRgb(250, 250, 240), qRgb(230, 228, 220),
-                      qRgb(100, 100, 90), qRgb(20, 20, 20)};
+const Scheme kSchemeA{kFace, kHighlight, qRgb(230, 228, 220), kShadow, qRgb(20, 20, 20)};
 const Scheme kSchemeB{qRgb(180, 200, 220), qRgb(240, 250, 255), qRgb(210, 220, 230),
                       qRgb(60, 80, 100), qRgb(10, 10, 40)};
 
@@ -42,40 +42,17 @@ QPalette paletteOf(const Scheme& scheme)
     return palette;
 }
 
-constexpr QRgb kWhite = 0xffffffffu;
-constexpr QRgb kGray = 0xff808080u;
-constexpr QRgb kBlack = 0xff000000u;
-constexpr QRgb kRed = 0xffff0000u;
-constexpr QRgb kBlue = 0xff0000ffu;
-constexpr QRgb kTeal = 0xff008080u;
-
 // A test strip: teal (its transparent colour) in every fourth column and row,
 // elsewhere a colour of its own per pixel, so a grab shows which strip pixel
 // landed where and the pattern shows through the gaps.
 QRgb stripRgb(int x, int y)
 {
-    return x % 4 == 0 || y % 4 == 3 ? kTeal : qRgb(x + 1, 100 + y, 200);
+    return x % 4 == 0 || y % 4 == 3 ? kTeal : distinct(x, y);
 }
 
 QImage testStrip(QSize size)
 {
-    QImage strip(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y) {
-        for (int x = 0; x < size.width(); ++x) {
-            strip.setPixel(x, y, stripRgb(x, y));
-        }
-    }
-    return strip;
-}
-
-QImage filled(QSize size, QRgb colour, QList<QPair<QPoint, QRgb>> pixels)
-{
-    QImage strip(size, QImage::Format_RGB32);
-    strip.fill(colour);
-    for (const auto& [at, value] : pixels) {
-        strip.setPixel(at, value);
-    }
-    return strip;
+    return stripOf(size, stripRgb);
 }
 
 // The three buttons as the main window sets them up, in a parent of their own.
@@ -253,14 +230,8 @@ protected:
     }
 };
 
-struct Pixel {
-    QPoint at;
-    QRgb rgb;
-};
-
 } // namespace
 
-Q_DECLARE_METATYPE(Pixel)
 Q_DECLARE_METATYPE(ButtonState)
 
 class TestSpeedButton : public QObject {

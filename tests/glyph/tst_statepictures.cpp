@@ -1,49 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "glyph/statepictures.h"
 #include "platform/exceptions.h"
+#include "teststrips.h"
 
 #include <QTest>
 
 namespace {
 
-const FaceColours kColours{qRgb(212, 208, 200), qRgb(250, 250, 240), qRgb(100, 100, 90)};
+const FaceColours kColours{kFace, kHighlight, kShadow};
 
-constexpr QRgb kWhite = 0xffffffffu;
-constexpr QRgb kGray = 0xff808080u;
-constexpr QRgb kBlack = 0xff000000u;
-constexpr QRgb kRed = 0xffff0000u;
-constexpr QRgb kBlue = 0xff0000ffu;
-constexpr QRgb kTeal = 0xff008080u;
 // A pixel of a finished picture that is transparent.
 constexpr QRgb kTransparent = 0;
-
-// A strip whose pixels all differ, so a picture pixel tells which strip pixel it
-// came from.
-QRgb distinct(int x, int y)
-{
-    return qRgb(x + 1, 100 + y, 200);
-}
-
-QImage distinctStrip(int width, int height)
-{
-    QImage strip(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            strip.setPixel(x, y, distinct(x, y));
-        }
-    }
-    return strip;
-}
-
-QImage filled(int width, int height, QRgb colour, QList<QPair<QPoint, QRgb>> pixels = {})
-{
-    QImage strip(width, height, QImage::Format_RGB32);
-    strip.fill(colour);
-    for (const auto& [at, value] : pixels) {
-        strip.setPixel(at, value);
-    }
-    return strip;
-}
 
 // A colour-table strip: index 0 everywhere but at `ink`, which gets index 1.
 QImage indexed(QImage::Format format, int width, int height, QList<QRgb> table, QList<QPoint> ink)
@@ -57,15 +24,9 @@ QImage indexed(QImage::Format format, int width, int height, QList<QRgb> table, 
     return strip;
 }
 
-struct Pixel {
-    QPoint at;
-    QRgb rgb;
-};
-
 } // namespace
 
 Q_DECLARE_METATYPE(ButtonState)
-Q_DECLARE_METATYPE(Pixel)
 
 class TestStatePictures : public QObject {
     Q_OBJECT
@@ -96,7 +57,7 @@ private slots:
         QTest::addColumn<int>("bitsPerPixel");
         QTest::addColumn<QRgb>("colour");
         QTest::newRow("direct colour, bottom-left pixel")
-            << filled(8, 4, kBlue, {{{0, 3}, kRed}, {{0, 0}, kTeal}}) << 24 << kRed;
+            << filled({8, 4}, kBlue, {{{0, 3}, kRed}, {{0, 0}, kTeal}}) << 24 << kRed;
         QTest::newRow("colour table gives the entry's colour")
             << indexed(QImage::Format_Indexed8, 8, 4, {kGray, kTeal}, {{0, 3}}) << 8 << kTeal;
         QTest::newRow("four-bit strip keeps a black corner")
@@ -134,8 +95,7 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(int, numGlyphs);
         QFETCH(bool, valid);
-        const GlyphStrip strip{distinctStrip(size.width(), size.height()), 24, numGlyphs,
-                               distinct(0, size.height() - 1)};
+        const GlyphStrip strip{distinctStrip(size), 24, numGlyphs, distinct(0, size.height() - 1)};
         try {
             const QImage picture = makeStatePicture(strip, ButtonState::Up, kColours);
             QVERIFY2(valid, "made a picture from a strip it cannot be cut into");
@@ -156,38 +116,38 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QList<Pixel>>("pixels");
 
-        const QImage strip8x4 = distinctStrip(8, 4);
+        const QImage strip8x4 = distinctStrip({8, 4});
         QTest::newRow("up copies cell 1") << strip8x4 << 24 << 2 << ButtonState::Up << QSize(4, 4)
                                           << QList<Pixel>{{{0, 0}, distinct(0, 0)},
                                                           {{3, 2}, distinct(3, 2)},
                                                           {{3, 3}, distinct(3, 3)},
                                                           {{0, 3}, kTransparent}};
         QTest::newRow("pressed with 3 cells copies cell 3")
-            << distinctStrip(12, 4) << 24 << 3 << ButtonState::Pressed << QSize(4, 4)
+            << distinctStrip({12, 4}) << 24 << 3 << ButtonState::Pressed << QSize(4, 4)
             << QList<Pixel>{
                    {{0, 0}, distinct(8, 0)}, {{3, 2}, distinct(11, 2)}, {{0, 3}, kTransparent}};
         QTest::newRow("pressed with 2 cells copies cell 1")
             << strip8x4 << 24 << 2 << ButtonState::Pressed << QSize(4, 4)
             << QList<Pixel>{{{1, 1}, distinct(1, 1)}};
         QTest::newRow("held down with 4 cells copies cell 4, leaving the spare columns")
-            << distinctStrip(50, 16) << 24 << 4 << ButtonState::HeldDown << QSize(12, 16)
+            << distinctStrip({50, 16}) << 24 << 4 << ButtonState::HeldDown << QSize(12, 16)
             << QList<Pixel>{{{0, 0}, distinct(36, 0)},
                             {{11, 15}, distinct(47, 15)},
                             {{0, 15}, kTransparent}};
         QTest::newRow("held down with 3 cells copies cell 1")
-            << distinctStrip(48, 16) << 24 << 3 << ButtonState::HeldDown << QSize(16, 16)
+            << distinctStrip({48, 16}) << 24 << 3 << ButtonState::HeldDown << QSize(16, 16)
             << QList<Pixel>{{{5, 5}, distinct(5, 5)}};
         QTest::newRow("picture transparent by its own bottom-left colour, not the strip's")
-            << filled(12, 4, kBlue, {{{8, 3}, kRed}, {{9, 1}, kRed}, {{0, 3}, kTeal}}) << 24 << 3
+            << filled({12, 4}, kBlue, {{{8, 3}, kRed}, {{9, 1}, kRed}, {{0, 3}, kTeal}}) << 24 << 3
             << ButtonState::Pressed << QSize(4, 4)
             << QList<Pixel>{{{0, 3}, kTransparent}, {{1, 1}, kTransparent}, {{2, 2}, kBlue}};
         QTest::newRow("one pixel strip is all transparent")
-            << distinctStrip(1, 1) << 24 << 1 << ButtonState::Up << QSize(1, 1)
+            << distinctStrip({1, 1}) << 24 << 1 << ButtonState::Up << QSize(1, 1)
             << QList<Pixel>{{{0, 0}, kTransparent}};
 
         // Cell 2 (columns 4-7): white, gray, red, the strip transparent colour,
         // blue, and a bottom-left of its own.
-        const QImage recolourStrip = filled(8, 4, kBlue,
+        const QImage recolourStrip = filled({8, 4}, kBlue,
                                             {{{0, 3}, kTeal},
                                              {{4, 0}, kWhite},
                                              {{5, 0}, kGray},
@@ -200,13 +160,13 @@ private slots:
                    {{0, 0}, kColours.highlight}, {{1, 0}, kColours.shadow}, {{2, 0}, kRed},
                    {{3, 0}, kColours.face},      {{1, 1}, kBlue},           {{0, 3}, kTransparent}};
         QTest::newRow("white transparent colour wins over white")
-            << filled(8, 4, kBlue,
+            << filled({8, 4}, kBlue,
                       {{{0, 3}, kWhite}, {{4, 0}, kWhite}, {{5, 0}, kGray}, {{6, 0}, kRed}})
             << 24 << 2 << ButtonState::Disabled << QSize(4, 4)
             << QList<Pixel>{{{0, 0}, kColours.face}, {{1, 0}, kColours.shadow}, {{2, 0}, kRed}};
         QTest::newRow("gray transparent colour wins over gray")
-            << filled(8, 4, kBlue, {{{0, 3}, kGray}, {{4, 0}, kWhite}, {{5, 0}, kGray}}) << 24 << 2
-            << ButtonState::Disabled << QSize(4, 4)
+            << filled({8, 4}, kBlue, {{{0, 3}, kGray}, {{4, 0}, kWhite}, {{5, 0}, kGray}}) << 24
+            << 2 << ButtonState::Disabled << QSize(4, 4)
             << QList<Pixel>{{{0, 0}, kColours.highlight}, {{1, 0}, kColours.face}};
         QTest::newRow("colour-table strip recoloured by its entries' colours")
             << indexed(QImage::Format_Indexed8, 8, 4, {kRed, kWhite}, {{4, 0}, {7, 3}}) << 8 << 2
@@ -217,23 +177,23 @@ private slots:
                             {{1, 0}, kTransparent},
                             {{3, 3}, kColours.highlight}};
         QTest::newRow("disabled with 4 cells uses cell 2")
-            << distinctStrip(16, 4) << 24 << 4 << ButtonState::Disabled << QSize(4, 4)
+            << distinctStrip({16, 4}) << 24 << 4 << ButtonState::Disabled << QSize(4, 4)
             << QList<Pixel>{{{0, 0}, distinct(4, 0)}};
 
         QTest::newRow("one cell embosses black: shadow in place, highlight right and down")
-            << filled(16, 16, kTeal, {{{5, 5}, kBlack}, {{9, 9}, kRed}}) << 24 << 1
+            << filled({16, 16}, kTeal, {{{5, 5}, kBlack}, {{9, 9}, kRed}}) << 24 << 1
             << ButtonState::Disabled << QSize(16, 16)
             << QList<Pixel>{{{5, 5}, kColours.shadow}, {{6, 6}, kColours.highlight},
                             {{5, 6}, kTransparent},    {{9, 9}, kTransparent},
                             {{10, 10}, kTransparent},  {{0, 15}, kTransparent}};
         QTest::newRow("one cell embossing puts shadow over highlight")
-            << filled(16, 16, kTeal, {{{5, 5}, kBlack}, {{6, 6}, kBlack}}) << 24 << 1
+            << filled({16, 16}, kTeal, {{{5, 5}, kBlack}, {{6, 6}, kBlack}}) << 24 << 1
             << ButtonState::Disabled << QSize(16, 16)
             << QList<Pixel>{{{5, 5}, kColours.shadow},
                             {{6, 6}, kColours.shadow},
                             {{7, 7}, kColours.highlight}};
         QTest::newRow("one cell embossing cuts at the edges without wrapping")
-            << filled(16, 16, kTeal, {{{15, 3}, kBlack}, {{4, 15}, kBlack}}) << 24 << 1
+            << filled({16, 16}, kTeal, {{{15, 3}, kBlack}, {{4, 15}, kBlack}}) << 24 << 1
             << ButtonState::Disabled << QSize(16, 16)
             << QList<Pixel>{{{15, 3}, kColours.shadow},
                             {{0, 4}, kTransparent},
@@ -247,7 +207,7 @@ private slots:
             << redInk.convertToFormat(QImage::Format_Indexed8) << 8 << 1 << ButtonState::Disabled
             << QSize(16, 16) << QList<Pixel>{{{5, 5}, kTransparent}, {{6, 6}, kTransparent}};
         QTest::newRow("black bottom-left makes the shadow transparent")
-            << filled(4, 4, kTeal, {{{0, 3}, kBlack}, {{1, 0}, kBlack}}) << 24 << 1
+            << filled({4, 4}, kTeal, {{{0, 3}, kBlack}, {{1, 0}, kBlack}}) << 24 << 1
             << ButtonState::Disabled << QSize(4, 4)
             << QList<Pixel>{
                    {{1, 0}, kTransparent}, {{2, 1}, kColours.highlight}, {{3, 3}, kColours.face}};

@@ -3,17 +3,16 @@
 // listed (shown with a replacement mark), picked and previewed by the bytes
 // the system gave, and folders entered the same way, also as the start folder.
 
-#include "bmpwriter.h"
 #include "browser/tdirectorylistbox.h"
 #include "browser/tfilelistbox.h"
 #include "glyph/timage.h"
 #include "glyph/tspeedbutton.h"
 #include "main/tform1.h"
 #include "testapp.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,24 +36,16 @@ Bytes picture(std::uint32_t colour)
     return file.bytes();
 }
 
-void writeFile(const QByteArray& path, const Bytes& bytes)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    QVERIFY2(fd >= 0, path.constData());
-    QCOMPARE(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-    ::close(fd);
-}
-
 // The folder of the test, made by bytes: two pictures with such names, and a
 // subfolder with one picture inside.
 struct ByteTree {
     ByteTree()
     {
         root = QFile::encodeName(QDir(dir.path()).canonicalPath());
-        writeFile(root + '/' + kLatin1Name, picture(0xff0000));
-        writeFile(root + '/' + kInvalidName, picture(0x0000ff));
+        writeTestFile(root + '/' + kLatin1Name, picture(0xff0000));
+        writeTestFile(root + '/' + kInvalidName, picture(0x0000ff));
         QCOMPARE(::mkdir((root + '/' + kSubfolder).constData(), 0755), 0);
-        writeFile(root + '/' + kSubfolder + "/inner.bmp", picture(0x00ff00));
+        writeTestFile(root + '/' + kSubfolder + "/inner.bmp", picture(0x00ff00));
     }
     QTemporaryDir dir;
     QByteArray root;

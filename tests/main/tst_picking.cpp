@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "bmpwriter.h"
 #include "browser/tfilelistbox.h"
 #include "desktop/systemcolours.h"
 #include "glyph/timage.h"
@@ -12,6 +11,7 @@
 #include "main/tpanel.h"
 #include "platform/boundedcall.h"
 #include "testapp.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -103,13 +103,6 @@ QImage expected8(int width, int height)
     return image;
 }
 
-void writeFile(const QString& path, const Bytes& bytes)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
-}
-
 // The main window started in a folder of its own.
 class Window {
 public:
@@ -117,13 +110,13 @@ public:
     {
         m_folder = QDir(m_dir.path()).canonicalPath();
         for (const auto& [name, bytes] : files) {
-            writeFile(path(name), bytes);
+            writeTestFile(path(name), bytes);
         }
-        const QString previous = QDir::currentPath();
-        QDir::setCurrent(m_folder);
-        form = std::make_unique<TForm1>();
-        form->show();
-        QDir::setCurrent(previous);
+        {
+            const auto start = currentFolderFor(m_folder);
+            form = std::make_unique<TForm1>();
+            form->show();
+        }
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }
 
@@ -407,7 +400,7 @@ private slots:
     {
         Window window({{"glyph.bmp", bitmap24(32, 16, false)}});
         window.pick(QStringLiteral("glyph.bmp"));
-        writeFile(window.path("glyph.bmp"), bitmap8(48, 16));
+        writeTestFile(window.path("glyph.bmp"), bitmap8(48, 16));
         window.pick(QStringLiteral("glyph.bmp"));
         for (TSpeedButton* button : buttons(*window.form)) {
             QCOMPARE(glyphImage(button), expected8(48, 16));
@@ -471,18 +464,18 @@ private slots:
             case Change::None:
                 break;
             case Change::RewriteOtherSize:
-                writeFile(path, bitmap8(48, 16));
+                writeTestFile(path, bitmap8(48, 16));
                 break;
             case Change::RewriteSameSize:
-                writeFile(path, bitmap24(32, 16, false, 0xffffff));
+                writeTestFile(path, bitmap24(32, 16, false, 0xffffff));
                 setTimes(path, {was.st_mtim.tv_sec + 1, was.st_mtim.tv_nsec});
                 break;
             case Change::RewriteKeepingTimes:
-                writeFile(path, bitmap24(32, 16, false, 0xffffff));
+                writeTestFile(path, bitmap24(32, 16, false, 0xffffff));
                 setTimes(path, was.st_mtim);
                 break;
             case Change::ReplaceByCopy:
-                writeFile(path + ".copy", bitmap24(32, 16, false));
+                writeTestFile(path + ".copy", bitmap24(32, 16, false));
                 setTimes(path + ".copy", was.st_mtim);
                 QVERIFY(::rename(QFile::encodeName(path + ".copy").constData(),
                                  QFile::encodeName(path).constData()) == 0);

@@ -77,14 +77,11 @@ QByteArray writeStrip(const QString& path)
     row[0] = 0xffffff;
     rows[0] = bgrRow(row);
     file.pixels = paddedRows(rows);
-    const Bytes bytes = file.bytes();
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly) ||
-        out.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) !=
-            qint64(bytes.size())) {
+    const QByteArray native = QFile::encodeName(path);
+    if (!writeFile(native.toStdString(), file.bytes())) {
         return {};
     }
-    return QFile::encodeName(path);
+    return native;
 }
 
 QImage screenPixelsOf(QWidget* widget)

@@ -7,6 +7,7 @@
 
 #include "app/errorbox.h"
 #include "app/olvirtaapplication.h"
+#include "scopedreplacement.h"
 
 #include <QStringList>
 #include <QTest>
@@ -14,22 +15,15 @@
 // While alive, every message that would open the error box is recorded here.
 class ErrorBoxRecorder {
 public:
-    ErrorBoxRecorder()
-    {
-        m_previous = ErrorBox::setPresenter([this](const QString& caption, const QString& text) {
-            captions << caption;
-            texts << text;
-        });
-    }
-    ~ErrorBoxRecorder() { ErrorBox::setPresenter(std::move(m_previous)); }
-    ErrorBoxRecorder(const ErrorBoxRecorder&) = delete;
-    ErrorBoxRecorder& operator=(const ErrorBoxRecorder&) = delete;
-
     QStringList captions;
     QStringList texts;
 
 private:
-    ErrorBox::Presenter m_previous;
+    ScopedReplacement<ErrorBox::Presenter> m_presenter{
+        ErrorBox::setPresenter, [this](const QString& caption, const QString& text) {
+            captions << caption;
+            texts << text;
+        }};
 };
 
 #define OLVIRTA_TEST_MAIN(TestClass)                                                               \

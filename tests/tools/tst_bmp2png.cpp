@@ -145,13 +145,7 @@ private slots:
         const QString name = QString::fromLatin1(QTest::currentDataTag());
         const QString bmp = m_dir.filePath(name + QStringLiteral(".bmp"));
         const QString png = m_dir.filePath(name + QStringLiteral(".png"));
-        {
-            const Bytes bytes = file.bytes();
-            QFile out(bmp);
-            QVERIFY(out.open(QIODevice::WriteOnly));
-            QCOMPARE(out.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())),
-                     qint64(bytes.size()));
-        }
+        QVERIFY(writeFile(QFile::encodeName(bmp).toStdString(), file.bytes()));
         const QImage program = readBitmapFile(QFile::encodeName(bmp)).image;
         QCOMPARE(program.format(), form);
 

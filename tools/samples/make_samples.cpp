@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -680,9 +679,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(folder);
     for (const Sample& sample : kSamples) {
         const Bytes bytes = encode(sample.draw(), sample.kind);
-        std::ofstream out(folder / sample.name, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (!out) {
+        if (!writeFile((folder / sample.name).string(), bytes)) {
             std::fprintf(stderr, "make_samples: cannot write %s\n", (folder / sample.name).c_str());
             return 1;
         }

@@ -2,10 +2,12 @@
 #pragma once
 
 // Writes bitmap files field by field, so that every test case shows exactly what
-// went in. Plain C++: the fuzz seed maker and the benchmark use it too.
+// went in. Plain C++: the samples' maker, the fuzz seed maker and the benchmarks
+// use it too.
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,7 +77,9 @@ struct BmpFile {
         return info;
     }
 
-    Bytes bytes() const
+    // The file up to its pixels, for `pixelBytes` bytes of pixels to follow:
+    // lets a large file be written row by row instead of held whole.
+    Bytes beforePixels(std::size_t pixelBytes) const
     {
         Bytes body = header();
         if (headerSize == 40) {
@@ -96,10 +100,16 @@ struct BmpFile {
 
         Bytes out(magic.begin(), magic.end());
         out.resize(2, 0);
-        put32(out, std::uint32_t(14 + body.size() + pixels.size()));
+        put32(out, std::uint32_t(14 + body.size() + pixelBytes));
         put32(out, 0);
         put32(out, pixelOffset.value_or(start));
         out.insert(out.end(), body.begin(), body.end());
+        return out;
+    }
+
+    Bytes bytes() const
+    {
+        Bytes out = beforePixels(pixels.size());
         out.insert(out.end(), pixels.begin(), pixels.end());
         return out;
     }
@@ -171,6 +181,16 @@ inline std::vector<std::uint32_t> greyTable(int count)
         table.push_back(v << 16 | v << 8 | v);
     }
     return table;
+}
+
+// Writes `bytes` as the file at `path` (the system's bytes), replacing it;
+// false when it cannot.
+inline bool writeFile(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    out.close();
+    return !out.fail();
 }
 
 } // namespace bmpwriter
