@@ -10,6 +10,7 @@
 
 #include "imagecheck.h"
 #include "testapp.h"
+#include "teststrips.h"
 
 #include <QMouseEvent>
 #include <QRegularExpression>
@@ -17,14 +18,7 @@
 
 namespace {
 
-constexpr QRgb kWhite = 0xffffffffu;
-constexpr QRgb kGray = 0xff808080u;
-constexpr QRgb kBlack = 0xff000000u;
-constexpr QRgb kRed = 0xffff0000u;
-constexpr QRgb kBlue = 0xff0000ffu;
-constexpr QRgb kTeal = 0xff008080u;
-
-const FaceColours kColours{qRgb(212, 208, 200), qRgb(250, 250, 240), qRgb(100, 100, 90)};
+const FaceColours kColours{kFace, kHighlight, kShadow};
 
 // The colours the strips are made of: those the rules treat specially (white,
 // gray, black) and ordinary ones.
