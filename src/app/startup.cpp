@@ -17,7 +17,8 @@ int runOlvirta(OlvirtaApplication& app)
 
     // The first window made is the main one: closing it ends the program.
     TForm1 form1;
-    TAboutBox aboutBox;
+    // Hidden until the About command; its labels measure their text then.
+    TAboutBox aboutBox(nullptr, TAboutBox::TextMeasuring::WhenFirstShown);
     ErrorBox::guard([&aboutBox] { aboutBox.FormCreate(&aboutBox); });
     form1.setAboutBox(&aboutBox);
 

@@ -32,7 +32,7 @@ const QString kNotice = QStringLiteral("© 2024 Olvirta Ekibi");
 
 } // namespace
 
-TAboutBox::TAboutBox(QWidget* parent)
+TAboutBox::TAboutBox(QWidget* parent, TextMeasuring textMeasuring)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint)
 {
@@ -46,7 +46,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     setFont(fontForPrimaryScreen(formFont()));
     m_textHeight = measuredTextHeight(font());
 
-    createControls();
+    createControls(textMeasuring);
     setFixedSize(scaled(kDesignClientSize.width()), scaled(kDesignClientSize.height()));
 
     // The fixed size is the client area's; the frame is whatever the window
@@ -59,8 +59,13 @@ int TAboutBox::scaled(int designPixels) const
     return scaleRounded(designPixels, m_textHeight, kDesignTextHeight);
 }
 
-void TAboutBox::createControls()
+void TAboutBox::createControls(TextMeasuring textMeasuring)
 {
+    const auto newLabel = [this, textMeasuring] {
+        auto* label = new TLabel(this);
+        label->setMeasuringHeld(textMeasuring == TextMeasuring::WhenFirstShown);
+        return label;
+    };
     const auto place = [this](auto* control, const char* name, int left, int top, int width,
                               int height) {
         control->setObjectName(QString::fromLatin1(name));
@@ -78,7 +83,7 @@ void TAboutBox::createControls()
     webFont.setUnderline(true);
 
     // Made in painting order: each one paints over those before it.
-    Label1 = place(new TLabel(this), "Label1", 74, 31, 251, 26);
+    Label1 = place(newLabel(), "Label1", 74, 31, 251, 26);
     Label1->setFont(titleFont);
     Label1->setTextColour(clWhite);
     Label1->setCaption(QStringLiteral("Olvirta"));
@@ -90,37 +95,39 @@ void TAboutBox::createControls()
 
     // The blue title over the white one, 2 pixels left and 1 up: a white edge
     // shows along its lower right.
-    ProductName = place(new TLabel(this), "ProductName", 72, 30, 251, 26);
+    ProductName = place(newLabel(), "ProductName", 72, 30, 251, 26);
     ProductName->setFont(titleFont);
     ProductName->setTextColour(clBlue);
     ProductName->setTransparent(true);
     ProductName->setCaption(QStringLiteral("Olvirta"));
 
-    Copyright = place(new TLabel(this), "Copyright", 122, 72, 138, 16);
+    Copyright = place(newLabel(), "Copyright", 122, 72, 138, 16);
     Copyright->setFont(noticeFont);
     Copyright->setTextColour(clLime);
     Copyright->setCaption(kNotice);
 
-    web = place(new TLabel(this), "web", 88, 147, 229, 13);
+    web = place(newLabel(), "web", 88, 147, 229, 13);
+    // Before anything fits the label to its (still empty) text: it breaks
+    // within the width of its place.
+    web->setWordWrap(true);
     web->setFont(webFont);
     web->setTextColour(clBlue);
-    web->setWordWrap(true);
     web->setCaption(QStringLiteral("http://www.example.org/olvirta"));
 
     Bevel1 = place(new TBevel(this, BevelCut::Lowered), "Bevel1", 85, 167, 240, 2);
 
-    Memory = place(new TLabel(this), "Memory", 215, 195, 34, 13);
+    Memory = place(newLabel(), "Memory", 215, 195, 34, 13);
     Memory->setCaption(QStringLiteral("Memory"));
 
-    Bosyer = place(new TLabel(this), "Bosyer", 215, 175, 34, 13);
+    Bosyer = place(newLabel(), "Bosyer", 215, 175, 34, 13);
     Bosyer->setCaption(QStringLiteral("Bosyer"));
 
     // Right-justified: whatever their width, they end at x = 205.
-    Label2 = place(new TLabel(this), "Label2", 88, 175, 117, 13);
+    Label2 = place(newLabel(), "Label2", 88, 175, 117, 13);
     Label2->setAlignment(TLabel::Alignment::RightJustify);
     Label2->setCaption(QStringLiteral("Sürücünüzdeki Boş Yer :"));
 
-    Label3 = place(new TLabel(this), "Label3", 113, 195, 92, 13);
+    Label3 = place(newLabel(), "Label3", 113, 195, 92, 13);
     Label3->setAlignment(TLabel::Alignment::RightJustify);
     Label3->setCaption(QStringLiteral("Kullanılabilir Bellek :"));
 
@@ -128,11 +135,11 @@ void TAboutBox::createControls()
     Label2->setBuddy(Bosyer);
     Label3->setBuddy(Memory);
 
-    Label4 = place(new TLabel(this), "Label4", 133, 129, 114, 13);
+    Label4 = place(newLabel(), "Label4", 133, 129, 114, 13);
     Label4->setCaption(QStringLiteral("olvirta@example.org"));
 
     // The notice in the text colour over the lime one, 1 pixel left and 1 up.
-    Label5 = place(new TLabel(this), "Label5", 121, 71, 138, 16);
+    Label5 = place(newLabel(), "Label5", 121, 71, 138, 16);
     Label5->setFont(noticeFont);
     Label5->setTransparent(true);
     Label5->setCaption(kNotice);

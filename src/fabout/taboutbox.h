@@ -13,7 +13,12 @@ class TLabel;
 class TAboutBox : public QDialog {
     Q_OBJECT
 public:
-    explicit TAboutBox(QWidget* parent = nullptr);
+    // When the labels measure their text: at once, or at the first showing, which
+    // spares a start-up that builds the dialog hidden the loading of its faces.
+    enum class TextMeasuring { AtOnce, WhenFirstShown };
+
+    explicit TAboutBox(QWidget* parent = nullptr,
+                       TextMeasuring textMeasuring = TextMeasuring::AtOnce);
 
     // The controls in the order they are made, which is also the order in which
     // they paint; the dialog owns them.
@@ -39,7 +44,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void createControls();
+    void createControls(TextMeasuring textMeasuring);
     int scaled(int designPixels) const;
 
     int m_textHeight;

@@ -72,7 +72,25 @@ QStringList TLabel::lines() const
     return result;
 }
 
+void TLabel::setMeasuringHeld(bool held)
+{
+    m_measuringHeld = held;
+    if (!held && m_measurePending) {
+        fit();
+    }
+}
+
 void TLabel::fit()
+{
+    if (m_measuringHeld) {
+        m_measurePending = true;
+        return;
+    }
+    m_measurePending = false;
+    measure();
+}
+
+void TLabel::measure()
 {
     const QFontMetrics metrics(font());
     const QStringList shown = lines();
@@ -85,6 +103,16 @@ void TLabel::fit()
                                                             : geometry().left();
     setGeometry(left, geometry().top(), textWidth, textHeight);
     update();
+}
+
+bool TLabel::event(QEvent* event)
+{
+    // Shown before its window is mapped: nothing has been drawn from the held
+    // size yet. (Polishing comes too early: every new widget asks for it.)
+    if (event->type() == QEvent::Show) {
+        setMeasuringHeld(false);
+    }
+    return QWidget::event(event);
 }
 
 void TLabel::changeEvent(QEvent* event)

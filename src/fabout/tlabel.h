@@ -31,20 +31,29 @@ public:
     // The caption broken into the lines the label shows.
     QStringList lines() const;
 
+    // While held, the label keeps what it is told but measures nothing; it takes
+    // the size of its text when it is first shown, or when released. A window
+    // built long before anyone opens it so loads its labels' faces only then.
+    void setMeasuringHeld(bool held);
+
     // The control this label captions, for assistive technology to tie the two.
     void setBuddy(QWidget* buddy) { m_buddy = buddy; }
     QWidget* buddy() const { return m_buddy; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void fit();
+    void measure();
 
     QString m_caption;
     Alignment m_alignment = Alignment::LeftJustify;
     bool m_transparent = false;
     int m_wrapWidth = 0; // 0: no word wrap
+    bool m_measuringHeld = false;
+    bool m_measurePending = false;
     QPointer<QWidget> m_buddy;
 };

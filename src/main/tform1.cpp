@@ -61,7 +61,9 @@ TForm1::TForm1(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scrollArea);
 
-    m_client = new QWidget;
+    // Made inside the scroll area from the start, so that the controls lay out
+    // their text in the window's font only, never first in the application's.
+    m_client = new QWidget(m_scrollArea->viewport());
     m_client->setObjectName(QStringLiteral("clientArea"));
     m_client->setBackgroundRole(QPalette::Button);
     m_client->setAutoFillBackground(true);

@@ -192,6 +192,52 @@ private slots:
         QCOMPARE(g.size(), QSize(metrics.horizontalAdvance(label->caption()), metrics.height()));
     }
 
+    void measuredAtTheFirstShowingAsAtOnce()
+    {
+        // Built hidden at start-up, the dialog measures its labels only when
+        // first shown, and then shows exactly what one measured at once shows.
+        TAboutBox atOnce;
+        TAboutBox deferred(nullptr, TAboutBox::TextMeasuring::WhenFirstShown);
+        const QList<TLabel*> labels = deferred.findChildren<TLabel*>();
+        QCOMPARE(labels.size(), 10);
+        QCOMPARE(deferred.Memory->geometry(), QRect(215, 195, 34, 13));
+        QCOMPARE(deferred.Label2->geometry(), QRect(88, 175, 117, 13));
+        QCOMPARE(deferred.Label1->geometry(), QRect(74, 31, 251, 26));
+
+        const QImage shown = grabOf(deferred);
+        const QImage reference = grabOf(atOnce);
+        for (const TLabel* label : labels) {
+            const auto* twin = atOnce.findChild<TLabel*>(label->objectName());
+            QVERIFY(twin != nullptr);
+            QCOMPARE(label->geometry(), twin->geometry());
+            QCOMPARE(label->lines(), twin->lines());
+            QCOMPARE(shown.copy(label->geometry()), reference.copy(twin->geometry()));
+        }
+    }
+
+    void webBreaksWithinItsPlace_data()
+    {
+        QTest::addColumn<bool>("deferred");
+        QTest::newRow("measured at once") << false;
+        QTest::newRow("measured when first shown") << true;
+    }
+    void webBreaksWithinItsPlace()
+    {
+        QFETCH(bool, deferred);
+        TAboutBox box(nullptr, deferred ? TAboutBox::TextMeasuring::WhenFirstShown
+                                        : TAboutBox::TextMeasuring::AtOnce);
+        box.web->setCaption(
+            QStringLiteral("Olvirta için yeni sürümler ve belgeler şu adreste bulunur"));
+        grabOf(box);
+        const QFontMetrics metrics(fontOf(box.web));
+        const QStringList lines = box.web->lines();
+        QVERIFY2(lines.size() > 1, qPrintable(lines.join(u'|')));
+        for (const QString& line : lines) {
+            QVERIFY2(metrics.horizontalAdvance(line) <= 229, qPrintable(line));
+        }
+        QCOMPARE(box.web->height(), metrics.height() * int(lines.size()));
+    }
+
     void fontsAndTexts()
     {
         TAboutBox box;

@@ -71,6 +71,39 @@ private slots:
         QCOMPARE(label.geometry().right(), 204);
     }
 
+    void heldMeasuresWhenShownOrReleased_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("first shown") << true;
+        QTest::newRow("released") << false;
+    }
+    void heldMeasuresWhenShownOrReleased()
+    {
+        QFETCH(bool, shown);
+        QWidget parent;
+        parent.setFont(formFont());
+        TLabel label(&parent);
+        label.setGeometry(88, 175, 117, 13);
+        label.setMeasuringHeld(true);
+        label.setAlignment(TLabel::Alignment::RightJustify);
+        label.setCaption(QStringLiteral("Kullanılabilir Bellek :"));
+        label.setFont(pixelFont(QStringLiteral("MS Sans Serif"), 22));
+        QCOMPARE(label.geometry(), QRect(88, 175, 117, 13));
+
+        if (shown) {
+            parent.show();
+        } else {
+            label.setMeasuringHeld(false);
+        }
+        const QFontMetrics metrics = metricsOf(label);
+        const int width = metrics.horizontalAdvance(label.caption());
+        QCOMPARE(label.geometry(), QRect(205 - width, 175, width, metrics.height()));
+
+        // Measured once, it follows every later change at once.
+        label.setCaption(QStringLiteral("Bellek :"));
+        QCOMPARE(label.width(), metrics.horizontalAdvance(QStringLiteral("Bellek :")));
+    }
+
     void wordWrap_data()
     {
         QTest::addColumn<QString>("caption");
