@@ -17,6 +17,13 @@ packages=(
     at-spi2-core python3-pyatspi dbus-x11 dbus-daemon dbus-bin
     libfuse3-dev fuse3
     locales
+    # Real desktops for the window tests: X11 window managers and Wayland
+    # compositors with XWayland, and Qt's own Wayland platform.
+    kwin-x11 kwin-wayland xfwm4 mutter weston xwayland qt6-wayland
+    # The clean-root package test and Debian's package checks.
+    debootstrap devscripts fonts-liberation2
+    # The screen reader and its voice, and Qt's own translations.
+    orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng qt6-translations-l10n
 )
 
 missing=()
