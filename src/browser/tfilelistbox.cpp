@@ -5,6 +5,7 @@
 #include "browser/nameorder.h"
 #include "browser/vectorlistmodel.h"
 #include "platform/displaytext.h"
+#include "platform/ioerrors.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -87,10 +88,21 @@ void TFileListBox::setDirectory(const QByteArray& folder)
     if (folder == m_directory) {
         return;
     }
-    m_directory = enterFolder(folder);
-    changeWorkingFolder(m_directory);
+    const QByteArray entered = enterFolder(folder);
+    // Listed before anything changes, so that a volume that answers the check
+    // but not the listing fails as a drive that is not ready and the list
+    // keeps its names.
+    std::optional<ListedNames> names;
     if (isWindowCreated()) {
-        readFileNames();
+        names = listPlainFiles(entered, NameMask(m_mask));
+        if (!names) {
+            throw volumeNotReady();
+        }
+    }
+    m_directory = entered;
+    changeWorkingFolder(m_directory);
+    if (names) {
+        takeNames(std::move(*names));
     }
 }
 
@@ -124,11 +136,17 @@ void TFileListBox::windowCreated()
 
 void TFileListBox::readFileNames()
 {
+    // A volume that does not answer in time gives an empty list, without a
+    // message, as a folder that cannot be listed does.
+    takeNames(listPlainFiles(m_directory, NameMask(m_mask)).value_or(ListedNames()));
+}
+
+void TFileListBox::takeNames(ListedNames names)
+{
     BusyPointer busy;
     m_model->setItems({}); // the selection goes with the old names
-    // The names come from a call of their own, bounded in time; they are then
+    // The names came from a call of their own, bounded in time; they are
     // taken into the list one by one, the busy pointer from the 101st on.
-    ListedNames names = listPlainFiles(m_directory, NameMask(m_mask));
     for (size_t taken = 1; taken <= names.size(); ++taken) {
         if (taken == kBusyFromEntry) {
             busy.switchOn();
