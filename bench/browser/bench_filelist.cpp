@@ -7,6 +7,8 @@
 // cost of collation shows. The folders are made once under the given folder
 // (default: the system's temporary folder) and kept for later runs. Other
 // sizes may follow the folder (the test suite runs one small folder).
+// Before the timed runs, the memory the list takes for each folder is printed:
+// what stays resident once it shows the folder, and the peak while it reads.
 //
 //   LC_ALL=en_US.UTF-8 bench_filelist [folder [entries...]]
 
@@ -25,7 +27,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fstream>
 #include <functional>
+#include <malloc.h>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -120,6 +124,27 @@ size_t qdirRead(const QString& folder)
         .size();
 }
 
+// What reading a folder into the list costs in memory, in KiB: resident once
+// the list shows it, and at the peak while it reads.
+struct MemoryCost {
+    long heldKiB = 0;
+    long peakKiB = 0;
+};
+
+// The list moved from the empty folder to `folder`, from a heap given back to
+// the system, with the process's peak set to where it stands.
+MemoryCost memoryOfReading(TFileListBox& list, const QByteArray& empty, const QByteArray& folder)
+{
+    list.setDirectory(empty);
+    list.doItemsLayout();
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
+    const long before = statusKiB("VmRSS:");
+    list.setDirectory(folder);
+    list.doItemsLayout();
+    return {statusKiB("VmRSS:") - before, statusKiB("VmHWM:") - before};
+}
+
 template <typename Run>
 double timeMs(Run&& run, size_t* count)
 {
@@ -159,14 +184,29 @@ int main(int argc, char** argv)
 
     std::printf("collation: %s (LC_COLLATE %s)\n", qPrintable(QLocale().collation().name()),
                 std::setlocale(LC_COLLATE, nullptr));
+    for (const int entries : sizes) {
+        if (!makeFolder(base + QStringLiteral("/entries_%1").arg(entries), entries)) {
+            std::fprintf(stderr, "cannot make the folder of %d entries\n", entries);
+            return 1;
+        }
+    }
+    // Once before measuring, so that what the first reading sets up for good
+    // (the collator's data, the view's own structures) is not counted.
+    list.setDirectory(QFile::encodeName(base + QStringLiteral("/entries_%1").arg(sizes.front())));
+    std::printf("%-16s %7s %12s %12s\n", "folder", "bmp", "held MiB", "peak MiB");
+    for (const int entries : sizes) {
+        const QByteArray encoded =
+            QFile::encodeName(base + QStringLiteral("/entries_%1").arg(entries));
+        const MemoryCost cost = memoryOfReading(list, QFile::encodeName(empty), encoded);
+        std::printf("%-16s %7zu %12.2f %12.2f\n",
+                    qPrintable(QStringLiteral("entries_%1").arg(entries)), list.Items().size(),
+                    double(cost.heldKiB) / 1024, double(cost.peakKiB) / 1024);
+    }
+
     std::printf("%-16s %7s %9s %9s %10s %11s %20s\n", "folder", "bmp", "floor ms", "list ms",
                 "QDir ms", "list/floor", "code-point floor ms");
     for (const int entries : sizes) {
         const QString folder = base + QStringLiteral("/entries_%1").arg(entries);
-        if (!makeFolder(folder, entries)) {
-            std::fprintf(stderr, "cannot make %s\n", qPrintable(folder));
-            return 1;
-        }
         const QByteArray encoded = QFile::encodeName(folder);
         size_t floorCount = 0;
         size_t listCount = 0;

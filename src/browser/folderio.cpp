@@ -265,9 +265,9 @@ std::string_view ListedNames::at(size_t index) const
     return std::string_view(m_bytes).substr(entry.offset, entry.length);
 }
 
-ListedNames listPlainFiles(const QByteArray& folder, const NameMask& mask)
+std::optional<ListedNames> listPlainFiles(const QByteArray& folder, const NameMask& mask)
 {
-    std::optional<ListedNames> names = callWithDeadline([folder, mask](CallProgress& progress) {
+    return callWithDeadline([folder, mask](CallProgress& progress) {
         ListedNames found;
         forEachEntry(folder, progress, [&](int fd, const dirent* entry, std::string_view name) {
             // The name test first: it is cheap and rules out most entries
@@ -278,12 +278,11 @@ ListedNames listPlainFiles(const QByteArray& folder, const NameMask& mask)
         });
         return found;
     });
-    return names ? std::move(*names) : ListedNames();
 }
 
-ListedNames listSubfolders(const QByteArray& folder)
+std::optional<ListedNames> listSubfolders(const QByteArray& folder)
 {
-    std::optional<ListedNames> names = callWithDeadline([folder](CallProgress& progress) {
+    return callWithDeadline([folder](CallProgress& progress) {
         ListedNames found;
         forEachEntry(folder, progress, [&](int fd, const dirent* entry, std::string_view name) {
             if (entryKind(fd, entry) == S_IFDIR) {
@@ -292,5 +291,4 @@ ListedNames listSubfolders(const QByteArray& folder)
         });
         return found;
     });
-    return names ? std::move(*names) : ListedNames();
 }

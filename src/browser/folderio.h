@@ -7,8 +7,8 @@
 //
 // Every call here can reach a volume that does not answer (a network share
 // whose server is gone), so each runs with the deadline of callWithDeadline:
-// entering then fails as a drive that is not ready, and a listing gives
-// nothing.
+// entering then fails as a drive that is not ready, and a listing says that
+// it got no answer.
 //
 // Folders and names are bytes, as the system gives them: a name written in
 // another encoding (Latin-1 on an old FAT stick) is kept and opened as it is.
@@ -19,6 +19,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,11 +98,11 @@ private:
 
 // The plain files of `folder` (regular files, or links to them) whose names
 // are not hidden and match `mask`, in the order the system lists them. A
-// folder that cannot be listed, or whose volume does not answer in time,
-// gives no names.
-ListedNames listPlainFiles(const QByteArray& folder, const NameMask& mask);
+// folder that cannot be listed gives no names; nothing at all comes back when
+// its volume does not answer in time.
+std::optional<ListedNames> listPlainFiles(const QByteArray& folder, const NameMask& mask);
 
 // The names of the subfolders of `folder` that are not hidden (links to
-// folders count), unsorted. A folder that cannot be listed, or whose volume
-// does not answer in time, gives none.
-ListedNames listSubfolders(const QByteArray& folder);
+// folders count), unsorted. A folder that cannot be listed gives none;
+// nothing at all comes back when its volume does not answer in time.
+std::optional<ListedNames> listSubfolders(const QByteArray& folder);

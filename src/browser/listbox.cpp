@@ -2,13 +2,54 @@
 #include "browser/listbox.h"
 
 #include <QAbstractItemDelegate>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QTextLayout>
 #include <QToolTip>
 #include <algorithm>
+
+namespace {
+
+// Room left on each side of a tooltip's lines, besides its own margins.
+constexpr int kTooltipSpare = 8;
+
+// `text` as a tooltip shows it whole on the screen at `globalPos`: broken
+// into lines that each fit the screen's width in the tooltip's font, and
+// marked up so that a name that looks like markup shows as it is, every blank
+// kept.
+QString tooltipText(const QString& text, const QPoint& globalPos, const QWidget* widget)
+{
+    const QScreen* screen = QGuiApplication::screenAt(globalPos);
+    if (screen == nullptr) {
+        screen = widget->screen();
+    }
+    const int margin =
+        1 + widget->style()->pixelMetric(QStyle::PM_ToolTipLabelFrameWidth, nullptr, widget);
+    const int room =
+        std::max(1, screen->availableGeometry().width() - 2 * (margin + kTooltipSpare));
+    QTextLayout layout(text, QToolTip::font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room);
+        lines << text.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    // Preformatted: the label breaks no line of its own, and keeps every blank.
+    return QStringLiteral("<p style=\"white-space:pre\">%1</p>")
+        .arg(lines.join(u'\n').toHtmlEscaped());
+}
+
+} // namespace
 
 bool showTextIfCut(const QPoint& globalPos, const QString& text, int room, QWidget* widget)
 {
@@ -16,7 +57,7 @@ bool showTextIfCut(const QPoint& globalPos, const QString& text, int room, QWidg
         QToolTip::hideText();
         return false;
     }
-    QToolTip::showText(globalPos, text, widget);
+    QToolTip::showText(globalPos, tooltipText(text, globalPos, widget), widget);
     return true;
 }
 

@@ -7,7 +7,8 @@ class QPainter;
 
 // Shows `text` in a tooltip at `globalPos` when it is wider than `room` pixels
 // in `widget`'s font, so that a name cut at the edge can be read whole; hides
-// any tooltip otherwise. Returns whether it showed one.
+// any tooltip otherwise. A text wider than the screen is wrapped into lines,
+// never cut. Returns whether it showed one.
 bool showTextIfCut(const QPoint& globalPos, const QString& text, int room, QWidget* widget);
 
 // A list of equal rows with at most one selected, that behaves as the classic

@@ -8,6 +8,7 @@
 #include "browser/tfilelistbox.h"
 #include "browser/vectorlistmodel.h"
 #include "platform/displaytext.h"
+#include "platform/ioerrors.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -66,9 +67,20 @@ const std::vector<TDirectoryListBox::Row>& TDirectoryListBox::rows() const
 
 void TDirectoryListBox::setDirectory(const QByteArray& folder)
 {
-    m_directory = enterFolder(folder);
+    const QByteArray entered = enterFolder(folder);
     if (isWindowCreated()) {
-        buildRows();
+        // Listed before anything changes: a volume that answers the check but
+        // not the listing (a share whose server has gone while its attributes
+        // are still cached) fails as a drive that is not ready, after one
+        // wait, and the rows stay as they were.
+        const std::optional<ListedNames> subfolders = listSubfolders(entered);
+        if (!subfolders) {
+            throw volumeNotReady();
+        }
+        m_directory = entered;
+        buildRows(*subfolders);
+    } else {
+        m_directory = entered;
     }
     emit directoryChanged(m_directory);
     if (m_fileList != nullptr) {
@@ -107,7 +119,7 @@ void TDirectoryListBox::openRow(int row)
     setDirectory(target);
 }
 
-void TDirectoryListBox::buildRows()
+void TDirectoryListBox::buildRows(const ListedNames& listed)
 {
     std::vector<Row> rows;
     const QList<QByteArray> parts = m_directory.split('/');
@@ -126,7 +138,6 @@ void TDirectoryListBox::buildRows()
     }
     m_currentRow = static_cast<int>(rows.size()) - 1;
     const int subfolderIndent = rows.back().indent + kIndentStep;
-    const ListedNames listed = listSubfolders(m_directory);
     std::vector<Row> subfolders;
     subfolders.reserve(listed.size());
     for (size_t i = 0; i < listed.size(); ++i) {
@@ -141,7 +152,9 @@ void TDirectoryListBox::buildRows()
 
 void TDirectoryListBox::windowCreated()
 {
-    buildRows();
+    // At start-up a volume that does not answer shows its folder without
+    // subfolders, and no message.
+    buildRows(listSubfolders(m_directory).value_or(ListedNames()));
 }
 
 void TDirectoryListBox::keyPressEvent(QKeyEvent* event)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "browser/folderio.h"
 #include "browser/listbox.h"
 
 #include <QByteArray>
@@ -35,9 +36,10 @@ public:
     // The current folder: absolute, as the system resolves it.
     QByteArray Directory() const { return m_directory; }
     // Moves to `folder`, rebuilds the rows and hands the folder to the file
-    // list. Throws EInOutError when the folder may not be entered, and then
-    // nothing changes; when only the file list cannot follow, this list shows
-    // the new folder and the file list the old one.
+    // list. Throws EInOutError when the folder may not be entered or its
+    // volume does not answer, and then nothing changes; when only the file
+    // list cannot follow, this list shows the new folder and the file list
+    // the old one.
     void setDirectory(const QByteArray& folder);
 
     // Opens `row` as a double click would.
@@ -63,7 +65,8 @@ protected:
     int textLeft(int row) const override;
 
 private:
-    void buildRows();
+    // The rows of the current folder, whose subfolders are `listed`.
+    void buildRows(const ListedNames& listed);
 
     VectorListModel<Row>* m_model;
     TFileListBox* m_fileList = nullptr;

@@ -78,6 +78,10 @@ TDriveComboBox::TDriveComboBox(QWidget* parent)
     : QComboBox(parent), m_volumeSource(mountedFileSystems), m_startFolder(currentFolder())
 {
     setEditable(false);
+    // Not the combo box's wheel focus: a wheel turn over the closed box
+    // chooses nothing, so it must not take the keys away from another control
+    // either.
+    setFocusPolicy(Qt::StrongFocus);
     setMaxVisibleItems(kVisibleEntries);
     setItemDelegate(new DriveEntryDelegate(this));
     // Every choice the user makes arrives here, from the opened list, the keys

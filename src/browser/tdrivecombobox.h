@@ -14,7 +14,7 @@ class TDirectoryListBox;
 // the mouse in the opened list or with the keyboard even while it is closed,
 // moves the folder list to the folder last shown on that volume in this run,
 // or to its mount point the first time and once that folder is gone. The
-// mouse wheel chooses nothing.
+// mouse wheel chooses nothing and does not take the keyboard focus.
 class TDriveComboBox : public QComboBox {
     Q_OBJECT
 public:

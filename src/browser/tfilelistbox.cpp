@@ -5,6 +5,7 @@
 #include "browser/nameorder.h"
 #include "browser/vectorlistmodel.h"
 #include "platform/displaytext.h"
+#include "platform/ioerrors.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -39,24 +40,22 @@ private:
     bool m_on = false;
 };
 
-// The entries of `names`, in the order of the names.
+// The entries of `names`, in the order of the names. Each name's text is made
+// twice, for its sort key and for its entry, so that the texts of a large
+// folder are never held beside the keys: making a text costs far less time
+// than holding it costs memory.
 std::vector<TFileListBox::Entry> sortedEntries(const ListedNames& names)
 {
     auto bytesOf = [&names](uint32_t index) {
         const std::string_view name = names.at(index);
         return QByteArrayView(name.data(), static_cast<qsizetype>(name.size()));
     };
-    std::vector<QString> texts;
-    texts.reserve(names.size());
-    for (uint32_t i = 0; i < names.size(); ++i) {
-        texts.push_back(displayText(bytesOf(i)));
-    }
     const std::vector<uint32_t> order = NameOrder().sorted(
-        names.size(), [&texts](uint32_t i) { return texts[i]; }, bytesOf);
+        names.size(), [&bytesOf](uint32_t i) { return displayText(bytesOf(i)); }, bytesOf);
     std::vector<TFileListBox::Entry> entries;
     entries.reserve(order.size());
     for (const uint32_t index : order) {
-        entries.push_back({std::move(texts[index]), index});
+        entries.push_back({displayText(bytesOf(index)), index});
     }
     return entries;
 }
@@ -87,10 +86,21 @@ void TFileListBox::setDirectory(const QByteArray& folder)
     if (folder == m_directory) {
         return;
     }
-    m_directory = enterFolder(folder);
-    changeWorkingFolder(m_directory);
+    const QByteArray entered = enterFolder(folder);
+    // Listed before anything changes, so that a volume that answers the check
+    // but not the listing fails as a drive that is not ready and the list
+    // keeps its names.
+    std::optional<ListedNames> names;
     if (isWindowCreated()) {
-        readFileNames();
+        names = listPlainFiles(entered, NameMask(m_mask));
+        if (!names) {
+            throw volumeNotReady();
+        }
+    }
+    m_directory = entered;
+    changeWorkingFolder(m_directory);
+    if (names) {
+        takeNames(std::move(*names));
     }
 }
 
@@ -124,11 +134,17 @@ void TFileListBox::windowCreated()
 
 void TFileListBox::readFileNames()
 {
+    // A volume that does not answer in time gives an empty list, without a
+    // message, as a folder that cannot be listed does.
+    takeNames(listPlainFiles(m_directory, NameMask(m_mask)).value_or(ListedNames()));
+}
+
+void TFileListBox::takeNames(ListedNames names)
+{
     BusyPointer busy;
     m_model->setItems({}); // the selection goes with the old names
-    // The names come from a call of their own, bounded in time; they are then
+    // The names came from a call of their own, bounded in time; they are
     // taken into the list one by one, the busy pointer from the 101st on.
-    ListedNames names = listPlainFiles(m_directory, NameMask(m_mask));
     for (size_t taken = 1; taken <= names.size(); ++taken) {
         if (taken == kBusyFromEntry) {
             busy.switchOn();

@@ -28,8 +28,8 @@ public:
     // The folder listed: absolute, as the system resolves it.
     QByteArray Directory() const { return m_directory; }
     // Moves the list to `folder` and reads it, unless it is the folder already
-    // listed. Throws EInOutError when the folder may not be entered; the list
-    // then stays as it was.
+    // listed. Throws EInOutError when the folder may not be entered or its
+    // volume does not answer; the list then stays as it was.
     void setDirectory(const QByteArray& folder);
 
     // A listed entry: its name as shown, and where its name as the system
@@ -71,7 +71,10 @@ protected:
     int textLeft(int row) const override;
 
 private:
+    // Reads the current folder; a volume that does not answer gives no names.
     void readFileNames();
+    // Makes `names` the list's entries, in order.
+    void takeNames(ListedNames names);
 
     VectorListModel<Entry>* m_model;
     ListedNames m_names;

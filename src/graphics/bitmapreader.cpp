@@ -202,15 +202,3 @@ BitmapFile readBitmapFile(const QByteArray& path, SharedDecode* shared)
     }
     return bitmap;
 }
-
-BitmapFile readBitmapBytes(QByteArrayView bytes)
-{
-    bmp::ByteSource source(
-        {reinterpret_cast<const std::uint8_t*>(bytes.data()), std::size_t(bytes.size())});
-    bmp::Image image;
-    const bmp::Status status = bmp::decode(source, image);
-    if (status != bmp::Status::Ok) {
-        throwFor(status, QByteArray());
-    }
-    return toBitmapFile(std::move(image));
-}

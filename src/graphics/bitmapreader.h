@@ -8,7 +8,6 @@
 #include "graphics/bmpdecoder.h"
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QImage>
 #include <QString>
 #include <optional>
@@ -57,9 +56,6 @@ private:
 // open and the reads run on a thread of their own: when they stall for
 // kVolumeDeadline, the read fails as a file that cannot be opened.
 BitmapFile readBitmapFile(const QByteArray& path, SharedDecode* shared = nullptr);
-
-// The same from a bitmap file's bytes in memory.
-BitmapFile readBitmapBytes(QByteArrayView bytes);
 
 // Hands the decoded pixels over to a QImage, without copying them.
 QImage toQImage(bmp::Image&& image);

@@ -71,8 +71,9 @@ protected:
     std::uint64_t m_length = 0;
 };
 
-// A file's bytes in memory. Nothing is copied: the bytes must stay valid and
-// unchanged while the decoder reads them.
+// A file's bytes in memory, for the fuzz target, which has no file: the program
+// and bmp2png read the open file. Nothing is copied: the bytes must stay valid
+// and unchanged while the decoder reads them.
 class ByteSource final : public Source {
 public:
     explicit ByteSource(std::span<const std::uint8_t> bytes);

@@ -8,10 +8,12 @@
 #include "desktop/fonts.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <QWheelEvent>
 #include <memory>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace {
 
@@ -163,6 +165,51 @@ private slots:
         QCOMPARE(pathText(browser.drives->Drive()), v.tree.path("b"));
         QCOMPARE(pathText(browser.folders->Directory()), v.tree.path("b"));
         QCOMPARE(pathText(browser.files->Directory()), v.tree.path("b"));
+    }
+
+    // A wheel turn as the window system delivers it, over the closed box,
+    // while the file list has the keyboard focus: the focus stays there, so
+    // the next Down moves the file list's selection, not the lists to another
+    // volume.
+    void theWheelOverTheClosedBoxLeavesTheFocusAlone_data()
+    {
+        QTest::addColumn<int>("delta");
+        QTest::newRow("down") << -120;
+        QTest::newRow("up") << 120;
+    }
+    void theWheelOverTheClosedBoxLeavesTheFocusAlone()
+    {
+        QFETCH(int, delta);
+        Volumes v;
+        const auto cwd = currentFolderFor(v.tree.path("b"));
+        QWidget window;
+        window.setGeometry(100, 100, 400, 300);
+        auto* files = new TFileListBox(&window);
+        auto* folders = new TDirectoryListBox(&window);
+        auto* drives = new TDriveComboBox(&window);
+        linkAsTheWindowDoes(*files, *folders, *drives, v.mounts);
+        files->setGeometry(10, 10, 180, 200);
+        folders->setGeometry(200, 10, 180, 200);
+        drives->setGeometry(200, 230, 180, 19);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        files->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), files);
+
+        const QPointF at = drives->mapTo(&window, QRectF(drives->rect()).center());
+        QWindowSystemInterface::handleWheelEvent(window.windowHandle(), at, window.mapToGlobal(at),
+                                                 QPoint(), QPoint(0, delta), Qt::NoModifier);
+        QWindowSystemInterface::flushWindowSystemEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), files);
+
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Down); // to the focus
+        QCoreApplication::processEvents();
+        QCOMPARE(drives->currentIndex(), 1);
+        QCOMPARE(pathText(folders->Directory()), v.tree.path("b"));
+        QCOMPARE(files->ItemIndex(), 0);
+        QCOMPARE(pathText(files->SelectedPath()), v.tree.path("b/two.bmp"));
     }
 
     void theWorkingFolderFollowsTheFileList()

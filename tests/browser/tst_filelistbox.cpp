@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QHelpEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolTip>
 #include <memory>
 
@@ -40,6 +42,17 @@ struct ShownList {
     std::unique_ptr<TFileListBox> list;
     QStringList paths; // SelectedPath at each click event
 };
+
+// The tooltip on screen, if one shows.
+const QWidget* visibleTooltip()
+{
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel") && widget->isVisible()) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
 
 QStringList numberedNames(int count, const QString& folder = QString())
 {
@@ -279,13 +292,24 @@ private slots:
         QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
+    // A name cut at the list's edge shows whole in a tooltip: as it is, never
+    // taken for markup, and within the screen, wrapped into lines when it is
+    // wider than the screen, never cut. (CTest runs this also on a screen
+    // 1024 pixels wide.)
     void aNameCutAtTheEdgeShowsWholeInATooltip_data()
     {
+        const QString longStem(251, u'L');
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("shown");
         QTest::newRow("cut at the edge")
             << "a-very-long-name-that-the-list-cannot-show-in-its-width.bmp" << true;
         QTest::newRow("fits") << "short.bmp" << false;
+        QTest::newRow("255 bytes, .bmp") << longStem + ".bmp" << true;
+        QTest::newRow("255 bytes, .BMP") << longStem + ".BMP" << true;
+        QTest::newRow("looks like markup")
+            << "<b>bold<i> name that the list cannot show whole &amp; more.bmp" << true;
+        QTest::newRow("blanks kept")
+            << "two  blanks   three    four in a name too long to show.bmp" << true;
     }
     void aNameCutAtTheEdgeShowsWholeInATooltip()
     {
@@ -299,7 +323,36 @@ private slots:
         QCoreApplication::sendEvent(shown_.list->viewport(), &help);
         QCOMPARE(QToolTip::isVisible(), shown);
         if (shown) {
-            QCOMPARE(QToolTip::text(), name);
+            // What the tooltip shows, line by line, read as its label reads it.
+            QTextDocument shownText;
+            if (Qt::mightBeRichText(QToolTip::text())) {
+                shownText.setHtml(QToolTip::text());
+            } else {
+                shownText.setPlainText(QToolTip::text());
+            }
+            const QStringList lines =
+                shownText.toPlainText().replace(QChar::Nbsp, u' ').split(u'\n');
+            QCOMPARE(lines.join(QString()), name);
+            const QWidget* tip = visibleTooltip();
+            QVERIFY(tip != nullptr);
+            const QRect screen = tip->screen()->availableGeometry();
+            QVERIFY2(screen.contains(tip->geometry()),
+                     qPrintable(QStringLiteral("tooltip at %1,%2 %3 x %4, %5 lines, on a screen "
+                                               "%6 pixels wide")
+                                    .arg(tip->x())
+                                    .arg(tip->y())
+                                    .arg(tip->width())
+                                    .arg(tip->height())
+                                    .arg(lines.size())
+                                    .arg(screen.width())));
+            qInfo("%d lines, %d pixels wide, on a screen %d pixels wide", int(lines.size()),
+                  tip->width(), screen.width());
+            // Room for every line, whole.
+            const QFontMetrics metrics(tip->font());
+            QVERIFY(tip->height() >= metrics.lineSpacing() * int(lines.size()));
+            for (const QString& line : lines) {
+                QVERIFY2(metrics.horizontalAdvance(line) < tip->width(), qPrintable(line));
+            }
         }
         QToolTip::hideText();
     }

@@ -13,11 +13,15 @@
 
 namespace {
 
-QStringList textsOf(const ListedNames& listed)
+// The names listed, sorted; a listing that got no answer shows as such.
+QStringList textsOf(const std::optional<ListedNames>& listed)
 {
+    if (!listed) {
+        return {QStringLiteral("(no answer)")};
+    }
     QStringList names;
-    for (size_t i = 0; i < listed.size(); ++i) {
-        const std::string_view name = listed.at(i);
+    for (size_t i = 0; i < listed->size(); ++i) {
+        const std::string_view name = listed->at(i);
         names << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
     }
     names.sort();
@@ -124,7 +128,7 @@ private slots:
     void aFolderThatCannotBeListedGivesNothing()
     {
         QCOMPARE(plainFiles("/no/such/folder", "*.*"), QStringList());
-        QVERIFY(listSubfolders("/no/such/folder").empty());
+        QCOMPARE(textsOf(listSubfolders("/no/such/folder")), QStringList());
     }
 
     void subfoldersAreVisibleFoldersAndLinksToThem()

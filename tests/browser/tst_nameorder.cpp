@@ -12,10 +12,13 @@
 #include "browser/tfilelistbox.h"
 #include "desktop/fonts.h"
 
+#include <QCollator>
 #include <QLocale>
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -92,6 +95,104 @@ private slots:
         }
         QCOMPARE(folderTexts, expectedOrder());
         QCOMPARE(fileTexts, withSuffix(expectedOrder(), QStringLiteral(".bmp")));
+    }
+
+    // The order is the one QCollator's sort keys give for the locale without
+    // regard to case (the text case-folded first under C, whose keys are the
+    // text itself), ties on the bytes: names of many scripts and forms.
+    void sameOrderAsTheLocalesCollator()
+    {
+        const QStringList texts = {"Zebra",
+                                   "şeker",
+                                   "ılık",
+                                   "İnce",
+                                   "iki",
+                                   "Éclair",
+                                   "eski",
+                                   "Çok",
+                                   "çiçek",
+                                   "cuma",
+                                   "sabah",
+                                   "zaman",
+                                   "apple",
+                                   "Apple",
+                                   "APPLE",
+                                   "äpfel",
+                                   "Äpfel",
+                                   "apfel",
+                                   "e\u0301t\u00e9",
+                                   "\u00e9t\u00e9",
+                                   "ete",
+                                   "file10",
+                                   "file9",
+                                   "file-1",
+                                   "file_1",
+                                   "file 1",
+                                   "file.1",
+                                   "_x",
+                                   "~tilde",
+                                   "#hash",
+                                   "(paren)",
+                                   "123",
+                                   "١٢٣",
+                                   "Ωmega",
+                                   "ωmega",
+                                   "Жук",
+                                   "жук",
+                                   "日本",
+                                   "中文",
+                                   "한국어",
+                                   "😀smile",
+                                   "\\xFF.bmp",
+                                   "a⏎b",
+                                   "a b",
+                                   "a  b",
+                                   "straße",
+                                   "STRASSE",
+                                   "ǅemal",
+                                   "ǆemal",
+                                   "ﬁle",
+                                   "file",
+                                   "Ångström",
+                                   "angstrom",
+                                   "ø",
+                                   "o",
+                                   "œuvre",
+                                   "oeuvre",
+                                   "",
+                                   "\u200Bzero"};
+        QList<QByteArray> names;
+        for (const QString& text : texts) {
+            names << text.toUtf8();
+        }
+        auto bytesOf = [&names](uint32_t i) { return QByteArrayView(names[int(i)]); };
+        const std::vector<uint32_t> ours = NameOrder().sorted(
+            size_t(texts.size()), [&texts](uint32_t i) { return texts[int(i)]; }, bytesOf);
+
+        QCollator collator(QLocale().collation());
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        const bool cLocale = collator.locale().language() == QLocale::C;
+        QList<QCollatorSortKey> keys;
+        for (const QString& text : texts) {
+            keys << collator.sortKey(cLocale ? text.toCaseFolded() : text);
+        }
+        std::vector<uint32_t> theirs(size_t(texts.size()));
+        std::iota(theirs.begin(), theirs.end(), 0U);
+        std::sort(theirs.begin(), theirs.end(), [&](uint32_t a, uint32_t b) {
+            if (const int c = keys[int(a)].compare(keys[int(b)]); c != 0) {
+                return c < 0;
+            }
+            return bytesOf(a).compare(bytesOf(b)) < 0;
+        });
+
+        auto listed = [&texts](const std::vector<uint32_t>& order) {
+            QStringList list;
+            for (const uint32_t i : order) {
+                list << texts[int(i)];
+            }
+            return list;
+        };
+        QCOMPARE(listed(ours), listed(theirs));
     }
 
     // What holds in every locale.

@@ -35,6 +35,14 @@ namespace {
 // A step on a stalled volume may wait for the deadline once or twice, never
 // for the volume.
 constexpr qint64 kStepBoundMs = 3 * kVolumeDeadline.count() + 2000;
+// A choice that fails waits for the deadline once at most: two waits take
+// this long at least.
+constexpr qint64 kTwoWaitsMs = 2 * kVolumeDeadline.count();
+
+// How the share stalls: every call, or every call but those a network client
+// answers from its cache (attributes, access, link targets), as when a
+// share's server has gone while the client still holds what it knew.
+enum class Stall { EveryCall, AllButCachedAttributes };
 
 QString environment(const char* name)
 {
@@ -58,7 +66,14 @@ struct StallMount {
     StallMount(const StallMount&) = delete;
     StallMount& operator=(const StallMount&) = delete;
 
-    void stall() const { QFile(gate).open(QIODevice::WriteOnly); }
+    void stall(Stall how = Stall::EveryCall) const
+    {
+        QFile file(gate);
+        file.open(QIODevice::WriteOnly);
+        if (how == Stall::AllButCachedAttributes) {
+            file.write("cached");
+        }
+    }
     void release() const { QFile::remove(gate); }
     QString path(const QString& relative) const { return mount + u'/' + relative; }
 
@@ -116,6 +131,8 @@ QList<MountRecord> mountsOf(const FolderTree& local, const StallMount& share)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Stall)
+
 class TestStalledVolume : public QObject {
     Q_OBJECT
 private slots:
@@ -164,33 +181,45 @@ private slots:
             QCOMPARE(failure.errorCode(), 21);
             QCOMPARE(QString::fromStdString(failure.message()), QStringLiteral("I/O error 21"));
         }
-        QVERIFY(listPlainFiles(QFile::encodeName(path), NameMask(QStringLiteral("*.bmp"))).empty());
-        QVERIFY(listSubfolders(QFile::encodeName(path)).empty());
+        QVERIFY(!listPlainFiles(QFile::encodeName(path), NameMask(QStringLiteral("*.bmp"))));
+        QVERIFY(!listSubfolders(QFile::encodeName(path)));
         QVERIFY2(timer.elapsed() < kStepBoundMs, qPrintable(QString::number(timer.elapsed())));
 
         // Once the share answers again, so do the calls.
         share.release();
         QCOMPARE(pathText(enterFolder(pathBytes(share.path("pics")))), share.path("pics"));
-        QCOMPARE(listPlainFiles(QFile::encodeName(share.path("pics")), NameMask("*.bmp")).size(),
-                 size_t(2));
+        const std::optional<ListedNames> listed =
+            listPlainFiles(QFile::encodeName(share.path("pics")), NameMask("*.bmp"));
+        QVERIFY(listed);
+        QCOMPARE(listed->size(), size_t(2));
     }
 
+    // Choosing the share fails once, as a drive that is not ready, after one
+    // wait at most, also when the share still answers for the attributes of
+    // its folders and only their listings stall.
+    void choosingTheStalledVolumeFailsAsANotReadyDrive_data()
+    {
+        QTest::addColumn<Stall>("stall");
+        QTest::newRow("every call stalls") << Stall::EveryCall;
+        QTest::newRow("listings stall, attributes cached") << Stall::AllButCachedAttributes;
+    }
     void choosingTheStalledVolumeFailsAsANotReadyDrive()
     {
+        QFETCH(Stall, stall);
         StallMount share;
         FolderTree local({"disk/pics/x.bmp", "disk/pics/deep/"});
         const auto cwd = currentFolderFor(local.path("disk/pics"));
         Browser browser(mountsOf(local, share));
         QTest::keyClick(browser.files.get(), Qt::Key_Down);
         const QStringList before = browser.state();
-        share.stall();
+        share.stall(stall);
         ErrorBoxRecorder box;
 
         QElapsedTimer timer;
         timer.start();
         QTest::keyClick(browser.drives.get(), Qt::Key_Down); // the share's entry
         QCoreApplication::processEvents();
-        QVERIFY2(timer.elapsed() < kStepBoundMs, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < kTwoWaitsMs, qPrintable(QString::number(timer.elapsed())));
 
         QCOMPARE(box.texts, QStringList{"I/O error 21."});
         // The drive box shows the new volume; the lists keep the old folder.
@@ -201,8 +230,13 @@ private slots:
         QCOMPARE(browser.state(), expected);
     }
 
+    void aFolderListedBeforeTheStallFailsTheSameWay_data()
+    {
+        choosingTheStalledVolumeFailsAsANotReadyDrive_data();
+    }
     void aFolderListedBeforeTheStallFailsTheSameWay()
     {
+        QFETCH(Stall, stall);
         StallMount share;
         FolderTree local({"disk/"});
         const auto cwd = currentFolderFor(share.path("pics"));
@@ -212,7 +246,7 @@ private slots:
         QTest::keyClick(browser.files.get(), Qt::Key_Down);
         const QStringList before = browser.state();
         const QString cwdBefore = QDir::currentPath();
-        share.stall();
+        share.stall(stall);
         ErrorBoxRecorder box;
 
         QElapsedTimer timer;
@@ -220,7 +254,7 @@ private slots:
         const int sub = static_cast<int>(rowTexts(*browser.folders).indexOf("sub"));
         const QRect row = browser.folders->visualRect(browser.folders->model()->index(sub, 0));
         QTest::mouseDClick(browser.folders->viewport(), Qt::LeftButton, {}, row.center());
-        QVERIFY2(timer.elapsed() < kStepBoundMs, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < kTwoWaitsMs, qPrintable(QString::number(timer.elapsed())));
 
         QCOMPARE(box.texts, QStringList{"I/O error 21."});
         QCOMPARE(browser.state(), before);

@@ -183,10 +183,10 @@ private slots:
             << QStringList{"/media/user/My Stick: []"} << QByteArrayList{"/media/user/My Stick"};
         QTest::newRow("escaped tab, newline and backslash")
             << QByteArray("121 27 8:18 / /mnt/a\\011b\\012c\\134d rw - ext4 /dev/sdc1 rw\n")
-            << QStringList{"/mnt/a\tb\nc\\d: []"} << QByteArrayList{"/mnt/a\tb\nc\\d"};
+            << QStringList{"/mnt/a\\x09b⏎c\\d: []"} << QByteArrayList{"/mnt/a\tb\nc\\d"};
         QTest::newRow("mount point that is no UTF-8")
             << QByteArray("122 27 8:19 / /media/user/caf\\351 rw - vfat /dev/sdd1 rw\n")
-            << QStringList{QStringLiteral("/media/user/caf\uFFFD: []")}
+            << QStringList{QStringLiteral("/media/user/caf\\xE9: []")}
             << QByteArrayList{"/media/user/caf\xe9"};
         QTest::newRow("bind mount of a folder")
             << QByteArray("130 27 254:0 /srv/photos /home/user/photos rw,relatime shared:1 - "

@@ -96,6 +96,14 @@ QList<QRgb> pixelsOf(const Bitmap& bitmap)
     return pixels;
 }
 
+// Decodes a file's bytes where they lie, as the fuzz target does.
+bmp::Status decodeBytes(const QByteArray& bytes, bmp::Image& image)
+{
+    bmp::ByteSource source(
+        {reinterpret_cast<const std::uint8_t*>(bytes.data()), std::size_t(bytes.size())});
+    return bmp::decode(source, image);
+}
+
 QList<int> indicesOf(const QImage& image)
 {
     QList<int> indices;
@@ -507,24 +515,33 @@ private slots:
         QCOMPARE(describe(pixelsOf(bitmap)), describe({R, G, B, W}));
     }
 
-    // A file's bytes in memory read exactly as the file itself: the same image,
-    // or the same refusal.
+    // A file's bytes in memory, as the fuzz target reads them, give exactly what
+    // the file itself gives: the same image, or the same refusal.
     void bytesReadAsTheFile_data() { decode_data(); }
     void bytesReadAsTheFile()
     {
         QFETCH(QByteArray, bytes);
         const BitmapFile fromFile = readBitmapFile(write(bytes));
-        const BitmapFile fromBytes = readBitmapBytes(bytes);
-        QCOMPARE(fromBytes.bitsPerPixel, fromFile.bitsPerPixel);
-        QCOMPARE(fromBytes.image.format(), fromFile.image.format());
-        QCOMPARE(fromBytes.image, fromFile.image);
+        bmp::Image image;
+        QCOMPARE(decodeBytes(bytes, image), bmp::Status::Ok);
+        QCOMPARE(int(image.bitsPerPixel), fromFile.bitsPerPixel);
+        const QImage fromBytes = toQImage(std::move(image));
+        QCOMPARE(fromBytes.format(), fromFile.image.format());
+        QCOMPARE(fromBytes, fromFile.image);
     }
     void bytesRefusedAsTheFile_data() { refusals_data(); }
     void bytesRefusedAsTheFile()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(QString, message);
-        QCOMPARE(failureOf([&] { readBitmapBytes(bytes); }), message);
+        QFile out(QFile::decodeName(write(bytes)));
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        bmp::FileSource source(out.handle());
+        bmp::Image fromFile;
+        const bmp::Status fileStatus = bmp::decode(source, fromFile);
+        QVERIFY(fileStatus != bmp::Status::Ok);
+        bmp::Image fromBytes;
+        QCOMPARE(decodeBytes(bytes, fromBytes), fileStatus);
+        QVERIFY(fromBytes.isEmpty());
     }
 
     // The first phase answers what the image will be before any pixel memory

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Names that are no UTF-8, as Latin-1 archives and old FAT media hold them:
-// listed (shown with a replacement mark), picked and previewed by the bytes
-// the system gave, and folders entered the same way, also as the start folder.
+// Names that are no UTF-8, as Latin-1 archives and old FAT media hold them,
+// and names that would look alike: listed (bad bytes shown as "\xFF", a line
+// feed as "⏎"), picked and previewed by the bytes the system gave, and
+// folders entered the same way, also as the start folder.
 
 #include "browser/tdirectorylistbox.h"
 #include "browser/tfilelistbox.h"
@@ -21,10 +22,12 @@ using namespace bmpwriter;
 
 namespace {
 
-const QByteArray kLatin1Name("caf\xe9.bmp");   // café.bmp in Latin-1
-const QByteArray kInvalidName("\xff\xfe.bmp"); // bytes no encoding makes a letter of
-const QByteArray kSubfolder("dir-\xff\xfe");   // a folder named the same way
-const QString kReplacement = QStringLiteral("\uFFFD");
+const QByteArray kLatin1Name("caf\xe9.bmp");        // café.bmp in Latin-1
+const QByteArray kInvalidName("\xff\xfe.bmp");      // bytes no encoding makes a letter of
+const QByteArray kOtherInvalidName("\xfe\xff.bmp"); // the same bytes the other way round
+const QByteArray kLineFeedName("a\nb.bmp");         // a name with a line feed
+const QByteArray kBlankName("a b.bmp");             // and one with a blank in its place
+const QByteArray kSubfolder("dir-\xff\xfe");        // a folder named the same way
 
 // A 2 x 2 24-bit picture in one colour.
 Bytes picture(std::uint32_t colour)
@@ -44,6 +47,9 @@ struct ByteTree {
         root = QFile::encodeName(QDir(dir.path()).canonicalPath());
         writeTestFile(root + '/' + kLatin1Name, picture(0xff0000));
         writeTestFile(root + '/' + kInvalidName, picture(0x0000ff));
+        writeTestFile(root + '/' + kOtherInvalidName, picture(0xffff00));
+        writeTestFile(root + '/' + kLineFeedName, picture(0x00ffff));
+        writeTestFile(root + '/' + kBlankName, picture(0xff00ff));
         QCOMPARE(::mkdir((root + '/' + kSubfolder).constData(), 0755), 0);
         writeTestFile(root + '/' + kSubfolder + "/inner.bmp", picture(0x00ff00));
     }
@@ -102,9 +108,9 @@ private slots:
         QCOMPARE(form->FileListBox1->Directory(), tree.root);
         QStringList texts = fileTexts(*form);
         texts.sort();
-        QCOMPARE(texts, QStringList({QStringLiteral("caf") + kReplacement + ".bmp",
-                                     kReplacement + kReplacement + ".bmp"}));
-        QVERIFY(folderRow(*form, "dir-" + kReplacement + kReplacement) >= 0);
+        QCOMPARE(texts, QStringList({"\\xFE\\xFF.bmp", "\\xFF\\xFE.bmp", "a b.bmp", "a⏎b.bmp",
+                                     "caf\\xE9.bmp"}));
+        QVERIFY(folderRow(*form, "dir-\\xFF\\xFE") >= 0);
     }
 
     void eachCanBePickedAndPreviewed_data()
@@ -112,10 +118,15 @@ private slots:
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QRgb>("colour");
-        QTest::newRow("latin-1") << kLatin1Name << QStringLiteral("caf") + kReplacement + ".bmp"
+        QTest::newRow("latin-1") << kLatin1Name << QStringLiteral("caf\\xE9.bmp")
                                  << qRgb(255, 0, 0);
         QTest::newRow("no encoding at all")
-            << kInvalidName << kReplacement + kReplacement + ".bmp" << qRgb(0, 0, 255);
+            << kInvalidName << QStringLiteral("\\xFF\\xFE.bmp") << qRgb(0, 0, 255);
+        QTest::newRow("the same bytes the other way round")
+            << kOtherInvalidName << QStringLiteral("\\xFE\\xFF.bmp") << qRgb(255, 255, 0);
+        QTest::newRow("a line feed")
+            << kLineFeedName << QStringLiteral("a⏎b.bmp") << qRgb(0, 255, 255);
+        QTest::newRow("a blank") << kBlankName << QStringLiteral("a b.bmp") << qRgb(255, 0, 255);
     }
     void eachCanBePickedAndPreviewed()
     {
@@ -146,7 +157,7 @@ private slots:
         const std::unique_ptr<TForm1> form = windowStartedIn(tree.root);
         QVERIFY(form);
         TDirectoryListBox* folders = form->DirectoryListBox1;
-        const int row = folderRow(*form, "dir-" + kReplacement + kReplacement);
+        const int row = folderRow(*form, "dir-\\xFF\\xFE");
         QVERIFY(row >= 0);
         QTest::mouseDClick(folders->viewport(), Qt::LeftButton, {},
                            folders->visualRect(folders->model()->index(row, 0)).center());
@@ -170,7 +181,7 @@ private slots:
         QCOMPARE(fileTexts(*form), QStringList{"inner.bmp"});
         const TDirectoryListBox* folders = form->DirectoryListBox1;
         QCOMPARE(folders->rows()[static_cast<size_t>(folders->currentFolderRow())].text,
-                 "dir-" + kReplacement + kReplacement);
+                 "dir-\\xFF\\xFE");
         QTest::keyClick(form->FileListBox1, Qt::Key_Down);
         QCOMPARE(form->FileListBox1->SelectedPath(), tree.root + '/' + kSubfolder + "/inner.bmp");
         QCOMPARE(box.texts, QStringList());

@@ -5,7 +5,10 @@
 //   stallfs <folder> <mount-point> <gate-file> [fuse options...]
 //
 // While <gate-file> exists, every call (statfs, getattr, readdir, open, read,
-// ...) waits until the file is removed. A waiting call that the kernel
+// ...) waits until the file is removed. While it reads "cached", the calls a
+// network file system client answers from its cache (getattr, access,
+// readlink) go on and only the others wait, as on a share whose server has
+// gone while the client still holds its attributes. A waiting call that the kernel
 // interrupts (its caller got a fatal signal, e.g. the process is exiting)
 // gives up with EINTR: the caller's thread would otherwise stay in
 // uninterruptible sleep and its process could not end.
@@ -43,10 +46,27 @@ std::string backing(const char* path)
     return g_folder + path;
 }
 
-// 0 once the gate is gone; -EINTR when the waiting call was interrupted.
-int passGate()
+// Whether the gate lets through the calls answered from a client's cache.
+bool gateLetsCachedCallsPass()
+{
+    char text[7] = {};
+    FILE* gate = std::fopen(g_gate.c_str(), "re");
+    if (gate == nullptr) {
+        return false;
+    }
+    const size_t got = std::fread(text, 1, 6, gate);
+    std::fclose(gate);
+    return got == 6 && std::strcmp(text, "cached") == 0;
+}
+
+// 0 once the gate lets the call pass; -EINTR when the waiting call was
+// interrupted. `cacheable`: a call a client answers from its cache.
+int passGate(bool cacheable = false)
 {
     while (access(g_gate.c_str(), F_OK) == 0) {
+        if (cacheable && gateLetsCachedCallsPass()) {
+            return 0;
+        }
         if (fuse_interrupted() != 0) {
             return -EINTR;
         }
@@ -72,7 +92,7 @@ void* init(fuse_conn_info* /*connection*/, fuse_config* config)
 
 int getattr(const char* path, struct stat* info, fuse_file_info* /*file*/)
 {
-    if (const int gate = passGate(); gate != 0) {
+    if (const int gate = passGate(true); gate != 0) {
         return gate;
     }
     return errnoResult(lstat(backing(path).c_str(), info));
@@ -80,7 +100,7 @@ int getattr(const char* path, struct stat* info, fuse_file_info* /*file*/)
 
 int readlinkCall(const char* path, char* buffer, size_t size)
 {
-    if (const int gate = passGate(); gate != 0) {
+    if (const int gate = passGate(true); gate != 0) {
         return gate;
     }
     const ssize_t length = readlink(backing(path).c_str(), buffer, size - 1);
@@ -93,7 +113,7 @@ int readlinkCall(const char* path, char* buffer, size_t size)
 
 int accessCall(const char* path, int mode)
 {
-    if (const int gate = passGate(); gate != 0) {
+    if (const int gate = passGate(true); gate != 0) {
         return gate;
     }
     return errnoResult(access(backing(path).c_str(), mode));

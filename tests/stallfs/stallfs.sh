@@ -8,6 +8,8 @@
 #   stallfs_mount <stallfs>            mounts it; sets STALLFS_BACKING (the folder
 #                                      it shows), STALLFS_MOUNT and STALLFS_GATE
 #   stallfs_stall, stallfs_release     every call on the mount waits / goes on
+#   stallfs_stall cached               only the calls a client cannot answer from
+#                                      its cache wait (listings, opens, reads)
 #   stallfs_cleanup                    for the script's EXIT trap
 #
 # Where FUSE cannot be used the test is skipped: a message and exit code 77.
@@ -52,7 +54,11 @@ stallfs_mount() {
 }
 
 stallfs_stall() {
-    touch "$STALLFS_GATE"
+    if [ "${1:-}" = cached ]; then
+        printf cached >"$STALLFS_GATE"
+    else
+        touch "$STALLFS_GATE"
+    fi
 }
 
 stallfs_release() {

@@ -1,52 +1,13 @@
 // SPDX-License-Identifier: MIT
-// bmp2png IN.bmp OUT.png: reads a bitmap with the program's own reader and
+// bmp2png IN.bmp OUT.png: reads a bitmap as the program reads a picked file
+// (the same reader on the open file, the same cap, the same messages) and
 // writes it as PNG, or says on standard error why the reader refuses it.
 
 #include "graphics/bitmapreader.h"
 #include "platform/exceptions.h"
 
 #include <QFile>
-#include <cerrno>
 #include <cstdio>
-#include <optional>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-// The whole of a plain file, read into memory and decoded from there; nothing
-// when it cannot be opened or read.
-std::optional<QByteArray> readWholeFile(const char* path)
-{
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    QByteArray bytes;
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (ok) {
-        bytes.resize(qsizetype(info.st_size));
-        qsizetype done = 0;
-        while (done < bytes.size()) {
-            const ssize_t got = ::read(fd, bytes.data() + done, std::size_t(bytes.size() - done));
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got <= 0) {
-                break;
-            }
-            done += got;
-        }
-        bytes.truncate(done); // a file that shrank while being read ends there
-    }
-    ::close(fd);
-    return ok ? std::optional(bytes) : std::nullopt;
-}
-
-} // namespace
 
 namespace {
 
@@ -72,14 +33,10 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString out = QFile::decodeName(argv[2]);
-    const std::optional<QByteArray> in = readWholeFile(argv[1]);
-    if (!in) {
-        std::fprintf(stderr, "Cannot open file %s\n", argv[1]);
-        return 1;
-    }
     BitmapFile file;
     try {
-        file = readBitmapBytes(*in);
+        // The path goes to the reader as bytes, as the file list hands it over.
+        file = readBitmapFile(QByteArray(argv[1]));
     } catch (const Exception& failure) {
         std::fprintf(stderr, "%s\n", failure.what());
         return 1;
