@@ -20,6 +20,11 @@ skip() {
     exit 77
 }
 
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
 if [ "${1:-}" != --inside ]; then
     [ -f "$2.done" ] || skip "there is no clean root (the clean_root test tells why)"
     [ "$(id -u)" = 0 ] || skip "installing into the root needs root"
@@ -28,14 +33,20 @@ if [ "${1:-}" != --inside ]; then
 fi
 shift
 build=$1
-base=$2
+base=$(realpath "$2")
 samples=$3
 program=$4
-source "$(dirname "$0")/../window/lib.sh"
 
 scratch=$(mktemp -d)
 mount -t tmpfs tmpfs "$scratch"
-trap '_cleanup; umount -R "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
+# Only the tmpfs goes: what is mounted in it is this namespace's alone.
+leave() {
+    if declare -F _cleanup >/dev/null; then
+        _cleanup
+    fi
+    umount -R "$scratch" 2>/dev/null && rmdir "$scratch"
+}
+trap leave EXIT
 mkdir -p "$scratch"/{upper,work,root,host-upper,host-work,host}
 mount -t overlay overlay -o "lowerdir=$base,upperdir=$scratch/upper,workdir=$scratch/work" \
     "$scratch/root" || skip "no overlay file system here"
@@ -45,6 +56,7 @@ root=$scratch/root
 host=$scratch/host
 mount -t proc proc "$root/proc"
 mount -t proc proc "$host/proc"
+cp /etc/resolv.conf "$root/etc/resolv.conf" # the registry's name, as this machine finds it
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 "$@"; }
 
 echo "--- building the package"
@@ -72,6 +84,7 @@ in_root env DEBIAN_FRONTEND=noninteractive "${apt_get[@]}" install "/tmp/$deb" >
     { tail -n 40 "$scratch/apt.log"; fail "apt could not install $deb"; }
 rm "$root/tmp/$deb"
 echo "installed with $(grep -c '^Setting up ' "$scratch/apt.log") packages in $((SECONDS - started)) s"
+grep -E '^(Need to get|After this operation)' "$scratch/apt.log" || true
 in_root dpkg-query -W -f='${Status}\n' olvirta | grep -qx 'install ok installed' || fail "olvirta is not installed"
 
 echo "--- the installed program against the build tree's, in the same folder"
@@ -79,17 +92,21 @@ installed_samples=/usr/share/olvirta/samples
 mkdir -p "$host$installed_samples"
 cp "$samples"/*.bmp "$host$installed_samples/"
 cp "$program" "$host/tmp/olvirta"
+# The display helpers' time limits start when they are read.
+source "$(dirname "$0")/../window/lib.sh"
+trap leave EXIT
 start_display 1024x768
 
 # grab <id> <png>: the window's client area.
 grab() {
-    import -window "$1" "$2" 2>/dev/null
+    import -window "$1" "png:$2" 2>/dev/null
 }
 # _settled <id> <png>: two grabs in a row are the same and show more than the
 # background: the window has been painted.
 _settled() {
-    grab "$1" "$2" && grab "$1" "$2.again" && cmp -s "$2" "$2.again" &&
-        (($(identify -format '%k' "$2") > 8))
+    grab "$1" "$2" && grab "$1" "$2.again" &&
+        compare -metric AE "png:$2" "png:$2.again" null: 2>/dev/null &&
+        (($(identify -format "%k" "png:$2") > 8))
 }
 # run_in <root> <program>: starts the program in the root, in the samples folder.
 run_in() {
@@ -143,10 +160,12 @@ echo "$count samples converted"
 
 echo "--- removed, then purged: nothing of it is left"
 in_root dpkg-query -L olvirta | sort >"$scratch/files"
-in_root env DEBIAN_FRONTEND=noninteractive "${apt_get[@]}" remove olvirta >>"$scratch/apt.log" 2>&1 ||
-    fail "apt could not remove olvirta"
-in_root env DEBIAN_FRONTEND=noninteractive "${apt_get[@]}" purge olvirta >>"$scratch/apt.log" 2>&1 ||
-    fail "apt could not purge olvirta"
+in_root env DEBIAN_FRONTEND=noninteractive "${apt_get[@]}" remove olvirta >"$scratch/apt.log" 2>&1 ||
+    { tail -n 20 "$scratch/apt.log"; fail "apt could not remove olvirta"; }
+# A package that has no configuration files is gone from dpkg's records once
+# removed, and apt no longer finds one that came from a file: dpkg purges.
+in_root dpkg --purge olvirta >"$scratch/dpkg.log" 2>&1 ||
+    { cat "$scratch/dpkg.log"; fail "dpkg could not purge olvirta"; }
 if in_root dpkg-query -W olvirta >/dev/null 2>&1; then
     fail "dpkg still knows olvirta after the purge"
 fi

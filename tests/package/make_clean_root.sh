@@ -8,7 +8,7 @@
 # made: not root, no debootstrap, or the registry cannot be reached.
 # Usage: make_clean_root.sh ROOT
 set -euo pipefail
-root=$1
+root=$(realpath -m "$1")
 mirror=http://deb.debian.org/debian
 
 skip() {
@@ -28,12 +28,16 @@ wget -q -T 30 -t 2 -O /dev/null "$mirror/dists/bookworm/InRelease" ||
 # debootstrap's cache: links to what this machine has, and what it downloads.
 cache=$root-debs
 mkdir -p "$cache"
-for deb in /var/cache/apt/archives/*.deb; do
-    [ -e "$deb" ] && [ ! -e "$cache/${deb##*/}" ] && ln -s "$deb" "$cache/"
-done
+if compgen -G '/var/cache/apt/archives/*.deb' >/dev/null; then
+    cp --symbolic-link --no-clobber /var/cache/apt/archives/*.deb "$cache/"
+fi
 
 rm -rf "$root" "$root.new"
 started=$SECONDS
+# dpkg need not sync every file it unpacks into a root that is made anew when
+# anything goes wrong; the setting goes when the root is made.
+mkdir -p "$root.new/etc/dpkg/dpkg.cfg.d"
+echo force-unsafe-io >"$root.new/etc/dpkg/dpkg.cfg.d/olvirta-test-unsafe-io"
 if ! debootstrap --variant=minbase --cache-dir="$cache" bookworm "$root.new" "$mirror" \
     >"$root.log" 2>&1; then
     tail -n 30 "$root.log"
@@ -43,6 +47,7 @@ fi
 # The package lists that apt installs from, kept with the root.
 chroot "$root.new" apt-get update -qq >>"$root.log" 2>&1 ||
     { tail -n 30 "$root.log"; echo "FAIL: apt-get update failed in the root" >&2; exit 1; }
+rm "$root.new/etc/dpkg/dpkg.cfg.d/olvirta-test-unsafe-io"
 mv "$root.new" "$root"
 touch "$root.done"
 echo "made $root in $((SECONDS - started)) s: $(du -sh "$root" | cut -f1)"
