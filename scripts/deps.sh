@@ -22,7 +22,7 @@ packages=(
     # compositors with XWayland, and Qt's own Wayland platform.
     kwin-x11 kwin-wayland xfwm4 mutter weston xwayland qt6-wayland
     # The clean-root package test and Debian's package checks.
-    debootstrap devscripts fonts-liberation2
+    debootstrap devscripts fonts-liberation2 gdb
     # The screen reader and its voice, and Qt's own translations.
     orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng qt6-translations-l10n
 )

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/volumes.h"
 
+#include "platform/boundedcall.h"
 #include "platform/displaytext.h"
 
 #include <QHash>
@@ -10,6 +11,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -300,7 +304,83 @@ QByteArray readMountTable()
     return table;
 }
 
+// The type of a file system by the magic number statfs(2) reports, for the
+// kinds the drive box tells apart; empty for the others, which are fixed disks.
+QByteArray typeOfMagic(unsigned long magic)
+{
+    static constexpr std::array<std::pair<unsigned long, const char*>, 14> kTypes{{
+        {0xEF53, "ext4"},
+        {0x9123683E, "btrfs"},
+        {0x58465342, "xfs"},
+        {0x794C7630, "overlay"},
+        {0x01021994, "tmpfs"},
+        {0x858458F6, "ramfs"},
+        {0x6969, "nfs"},
+        {0xFF534D42, "cifs"},
+        {0xFE534D42, "smb3"},
+        {0x01021997, "9p"},
+        {0x00C36400, "ceph"},
+        {0x5346414F, "afs"},
+        {0x9660, "iso9660"},
+        {0x15013346, "udf"},
+    }};
+    const auto known = std::find_if(kTypes.begin(), kTypes.end(),
+                                    [magic](const auto& type) { return type.first == magic; });
+    return known != kTypes.end() ? QByteArray(known->second) : QByteArray();
+}
+
+// The block device with this device number, by the link sysfs keeps for it
+// (/sys/dev/block/8:2 -> ../../devices/.../sda/sda2), or empty for file systems
+// on no block device (tmpfs, overlay, network shares).
+QByteArray blockDeviceOf(dev_t device)
+{
+    const QByteArray link = "/sys/dev/block/" + QByteArray::number(major(device)) + ':' +
+                            QByteArray::number(minor(device));
+    const std::optional<QByteArray> target = readLink(link);
+    if (!target) {
+        return QByteArray();
+    }
+    return "/dev/" + target->mid(target->lastIndexOf('/') + 1);
+}
+
 } // namespace
+
+QList<MountRecord> withRootVolume(QList<MountRecord> mounts,
+                                  const std::function<MountRecord()>& rootRecord)
+{
+    const bool rootListed = std::any_of(mounts.begin(), mounts.end(),
+                                        [](const MountRecord& m) { return m.mountPoint == "/"; });
+    if (!rootListed) {
+        mounts.prepend(rootRecord());
+    }
+    return mounts;
+}
+
+MountRecord rootFolderRecord()
+{
+    struct Facts {
+        unsigned long magic = 0;
+        dev_t device = 0;
+    };
+    // The root may itself be a share that no longer answers: then it is still
+    // listed, as a fixed disk of unknown kind.
+    const std::optional<std::optional<Facts>> facts =
+        callWithDeadline([](CallProgress&) -> std::optional<Facts> {
+            struct statfs fileSystem {};
+            struct stat folder {};
+            if (statfs("/", &fileSystem) != 0 || stat("/", &folder) != 0) {
+                return std::nullopt;
+            }
+            return Facts{static_cast<unsigned long>(fileSystem.f_type), folder.st_dev};
+        });
+    MountRecord root;
+    root.mountPoint = "/";
+    if (facts && *facts) {
+        root.fileSystemType = typeOfMagic((*facts)->magic);
+        root.device = blockDeviceOf((*facts)->device);
+    }
+    return root;
+}
 
 QList<MountRecord> parseMountInfo(QByteArrayView table)
 {
@@ -385,7 +465,7 @@ QList<Volume> volumesOf(const QList<MountRecord>& mounts)
 
 QList<MountRecord> mountedFileSystems()
 {
-    QList<MountRecord> mounts = parseMountInfo(readMountTable());
+    QList<MountRecord> mounts = withRootVolume(parseMountInfo(readMountTable()), rootFolderRecord);
     const QHash<QByteArray, QString> labels = labelsByDevice();
     for (MountRecord& mount : mounts) {
         if (!mount.device.startsWith("/dev/")) {

@@ -7,12 +7,14 @@
 // Everything here comes from the system's mount table and from device facts
 // the system keeps beside it (sysfs, the udev links under /dev/disk). No
 // mounted file system is touched: a network share whose server is gone would
-// block any call that reaches it.
+// block any call that reaches it. The one exception is the root folder when
+// the table has no entry for it, asked with a deadline.
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // One mounted file system as the mount table reports it. Paths are bytes, as
@@ -56,8 +58,20 @@ std::optional<Volume> classifyMount(const MountRecord& mount);
 // on one mount point the last one, which hides the others.
 QList<Volume> volumesOf(const QList<MountRecord>& mounts);
 
+// `mounts`, with `rootRecord()` in front when none of them is mounted on "/".
+// In a chroot, and in some containers, the mount table has no entry that
+// holds the root; the root is a volume all the same.
+QList<MountRecord> withRootVolume(QList<MountRecord> mounts,
+                                  const std::function<MountRecord()>& rootRecord);
+
+// The file system that holds the root folder, as the root folder itself tells
+// it: its type from statfs(2), its block device from its device number.
+// Waits on the root at most kVolumeDeadline; past that the type and device are
+// left empty.
+MountRecord rootFolderRecord();
+
 // What the system's mount table holds now, with the labels of the udev links
-// and the removable flags of sysfs.
+// and the removable flags of sysfs, and the root always among them.
 QList<MountRecord> mountedFileSystems();
 
 // The index of the volume in `volumes` that holds `folder` (the longest mount

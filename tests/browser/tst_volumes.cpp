@@ -3,6 +3,7 @@
 #include "platform/volumes.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTest>
 #include <cerrno>
 
@@ -339,6 +340,76 @@ private slots:
     {
         const QList<Volume> volumes = volumesOf(mountedFileSystems());
         QVERIFY2(::volumeHolding(volumes, "/") >= 0, "no volume holds /");
+    }
+
+    void rootVolume_data()
+    {
+        QTest::addColumn<QByteArrayList>("mountPoints");
+        QTest::addColumn<QByteArrayList>("withRoot");
+        QTest::addColumn<QStringList>("texts");
+        // A chroot sees only what is mounted inside it.
+        QTest::newRow("chroot: no entry for the root")
+            << QByteArrayList{"/proc", "/dev", "/home"}
+            << QByteArrayList{"/", "/proc", "/dev", "/home"}
+            << QStringList{"/: [root disk]", "/home: []"};
+        QTest::newRow("empty table")
+            << QByteArrayList{} << QByteArrayList{"/"} << QStringList{"/: [root disk]"};
+        QTest::newRow("the root in the table")
+            << QByteArrayList{"/proc", "/"} << QByteArrayList{"/proc", "/"} << QStringList{"/: []"};
+        QTest::newRow("the root mounted twice")
+            << QByteArrayList{"/", "/home", "/"} << QByteArrayList{"/", "/home", "/"}
+            << QStringList{"/: []", "/home: []"};
+    }
+    void rootVolume()
+    {
+        QFETCH(QByteArrayList, mountPoints);
+        QFETCH(QByteArrayList, withRoot);
+        QFETCH(QStringList, texts);
+        QList<MountRecord> mounts;
+        for (const QByteArray& point : mountPoints) {
+            const QByteArray type = point == "/proc"  ? "proc"
+                                    : point == "/dev" ? "devtmpfs"
+                                                      : "ext4";
+            mounts.append({point, "/dev/sda1", type, "", false});
+        }
+        int asked = 0;
+        const QList<MountRecord> result = withRootVolume(mounts, [&asked] {
+            ++asked;
+            return MountRecord{"/", "/dev/vda", "ext4", "Root disk", false};
+        });
+        QByteArrayList points;
+        for (const MountRecord& mount : result) {
+            points << mount.mountPoint;
+        }
+        QCOMPARE(points, withRoot);
+        // The root folder is asked only when the table lacks the root.
+        QCOMPARE(asked, mountPoints.contains("/") ? 0 : 1);
+        QStringList shown;
+        for (const Volume& volume : volumesOf(result)) {
+            shown << volume.text;
+        }
+        QCOMPARE(shown, texts);
+    }
+
+    void theRootFolderTellsItsOwnVolume()
+    {
+        const MountRecord root = rootFolderRecord();
+        QCOMPARE(root.mountPoint, QByteArray("/"));
+        const std::optional<Volume> volume = ::classifyMount(root);
+        QVERIFY2(volume.has_value(), "the root folder's record is not offered");
+        // Where the table has the root too, both tell the same volume.
+        const QList<MountRecord> table = mountedFileSystems();
+        const auto listed = std::find_if(table.rbegin(), table.rend(),
+                                         [](const MountRecord& m) { return m.mountPoint == "/"; });
+        QVERIFY(listed != table.rend());
+        QCOMPARE(volume->kind, ::classifyMount(*listed)->kind);
+        // The table names the device by any of its links (/dev/mapper/x,
+        // /dev/disk/by-uuid/...); sysfs by its node. Overlay, tmpfs and btrfs
+        // roots have no block device to compare.
+        const QString node = QFileInfo(QString::fromLocal8Bit(listed->device)).canonicalFilePath();
+        if (!root.device.isEmpty() && !node.isEmpty()) {
+            QCOMPARE(QString::fromLocal8Bit(root.device), node);
+        }
     }
 
     void inOutError_data()

@@ -13,8 +13,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
-#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -286,13 +286,22 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QStorageInfo volume(dir.path());
+        // What coreutils' stat tells of the folder's file system: blocks free
+        // to users and their size. It asks the folder itself, so it answers
+        // in a chroot too, where the mount table has no entry for the root
+        // (QStorageInfo goes by that table).
+        QProcess stat;
+        stat.start(QStringLiteral("stat"),
+                   {QStringLiteral("--file-system"), QStringLiteral("--format=%a %S"), dir.path()});
+        QVERIFY(stat.waitForFinished(30000));
+        const QList<QByteArray> fields = stat.readAllStandardOutput().trimmed().split(' ');
+        QCOMPARE(fields.size(), 2);
+        const std::int64_t theirs = fields[0].toLongLong() * fields[1].toLongLong();
         const std::int64_t ours = freeBytesOnVolumeOf(QFile::encodeName(dir.path()).constData());
         // Other processes write to the same disk, so allow some drift.
         constexpr std::int64_t drift = 256LL * 1048576;
-        QVERIFY2(
-            std::llabs(ours - volume.bytesAvailable()) < drift,
-            qPrintable(QStringLiteral("%1 against %2").arg(ours).arg(volume.bytesAvailable())));
+        QVERIFY2(std::llabs(ours - theirs) < drift,
+                 qPrintable(QStringLiteral("%1 against %2").arg(ours).arg(theirs)));
         QVERIFY(ours > 0);
     }
 

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The Debian package as a user gets it: built by CPack from this build tree, its
-# files against the list below, unpacked into a scratch root where the desktop
-# looks for each of them, the installed bmp2png run on every installed sample,
-# and the desktop entry, the AppStream data and the package itself checked by
-# Debian's own tools (lintian when it is installed; its errors fail the test).
-# Usage: check_package.sh BUILD_DIR SAMPLES_DIR
+# The Debian packages as a user gets them: built by CPack from this build tree,
+# their files against the list below, unpacked into a scratch root where the
+# desktop looks for each of them, the installed bmp2png run on every installed
+# sample, the programs hardened, stripped and found by gdb through the debug
+# package, a second packing byte for byte the same, the fonts of the windows
+# from the packages it depends on, and the desktop entry, the AppStream data
+# and the packages checked by Debian's own tools (lintian's errors and
+# warnings fail the test).
+# Usage: check_package.sh BUILD_DIR SAMPLES_DIR WINDOW_FONTS
 set -euo pipefail
 build=$1
 samples=$2
+window_fonts=$3
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -17,13 +21,23 @@ fail() {
     exit 1
 }
 
-echo "--- building the package"
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
-    { cat "$scratch/cpack.log"; fail "cpack failed"; }
-debs=("$scratch"/out/olvirta_*_*.deb)
-[ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || fail "no single package in: $(ls "$scratch/out")"
-deb=${debs[0]}
-echo "$(basename "$deb"), $(stat -c %s "$deb") bytes"
+# pack <folder>: builds the packages into the folder.
+pack() {
+    cpack -G DEB --config "$build/CPackConfig.cmake" -B "$1" >"$scratch/cpack.log" 2>&1 ||
+        { cat "$scratch/cpack.log"; fail "cpack failed"; }
+}
+
+echo "--- building the packages"
+pack "$scratch/out"
+(cd "$scratch/out" && ls *.deb) >"$scratch/debs"
+diff <(printf '%s\n' olvirta-dbgsym_1.0.0-1_amd64.deb olvirta_1.0.0-1_amd64.deb) "$scratch/debs" ||
+    fail "the packages made differ from olvirta and olvirta-dbgsym 1.0.0-1 (< wanted, > found)"
+deb=$scratch/out/olvirta_1.0.0-1_amd64.deb
+dbgsym=$scratch/out/olvirta-dbgsym_1.0.0-1_amd64.deb
+for package in "$deb" "$dbgsym"; do
+    echo "$(basename "$package"), $(stat -c %s "$package") bytes, sha256 $(sha256sum <"$package" | cut -d' ' -f1)"
+    [ "$(ar t "$package" | sed -n 3p)" = data.tar.xz ] || fail "$(basename "$package") is not compressed with xz"
+done
 
 echo "--- its files"
 icons=$(for size in 16 22 24 32 48 64 128 256; do
@@ -34,12 +48,13 @@ expected=$(sort <<EOT
 /usr/bin/bmp2png
 /usr/bin/olvirta
 /usr/share/applications/olvirta.desktop
-/usr/share/doc/olvirta/changelog.gz
+/usr/share/doc/olvirta/changelog.Debian.gz
 /usr/share/doc/olvirta/copyright
 $icons
 /usr/share/icons/hicolor/scalable/apps/olvirta.svg
 /usr/share/man/man1/bmp2png.1.gz
 /usr/share/man/man1/olvirta.1.gz
+/usr/share/lintian/overrides/olvirta
 /usr/share/metainfo/org.example.olvirta.metainfo.xml
 $sample_files
 EOT
@@ -55,6 +70,24 @@ echo "Depends: $depends"
 for library in libc6 libqt6core6 libqt6gui6 libqt6widgets6; do
     grep -Eq "(^|, )$library \(>= [0-9][^)]*\)" <<<"$depends" || fail "Depends lacks a versioned $library"
 done
+
+echo "--- every font the windows ask for comes from a package in Depends"
+# The windows' fonts as fontconfig patterns, each answered by a font file that
+# one package holds; that package must be one of a Depends entry's choices.
+"$window_fonts" >"$scratch/fonts" || fail "window_fonts failed"
+[ -s "$scratch/fonts" ] || fail "the windows ask for no font at all"
+choices=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/ //g')
+while IFS=$'\t' read -r pattern kind; do
+    file=$(fc-match -f '%{file}' "$pattern")
+    families=$(fc-match -f '%{family}' "$pattern") # all its names: "DejaVu Sans,DejaVu Sans Condensed"
+    asked=${pattern%%:*}
+    if [ "$kind" = named ] && ! tr ',' '\n' <<<"${families,,}" | grep -qxF "${asked,,}"; then
+        fail "fontconfig answers '$pattern' with $families: the family is not installed here"
+    fi
+    owner=$(dpkg -S "$(realpath "$file")" 2>/dev/null | cut -d: -f1) || fail "no package holds $file"
+    grep -qx "$owner" <<<"$choices" || fail "$pattern comes from $file of $owner, which is not in Depends"
+    echo "$pattern: $file, from $owner"
+done <"$scratch/fonts"
 
 echo "--- unpacked into a scratch root, the files are where the desktop looks"
 root=$scratch/root
@@ -79,8 +112,57 @@ for page in olvirta bmp2png; do
     MANWIDTH=80 man -l "$share/man/man1/$page.1.gz" 2>/dev/null | grep -q "^NAME" ||
         fail "man $page shows no NAME section"
 done
-zcat "$share/doc/olvirta/changelog.gz" | head -n 1 | grep -q "^olvirta ($(dpkg-deb -f "$deb" Version)) " ||
+version=$(dpkg-deb -f "$deb" Version)
+[[ "$version" =~ ^[0-9.]+-[0-9]+$ ]] || fail "the version $version has no Debian revision"
+zcat "$share/doc/olvirta/changelog.Debian.gz" | head -n 1 | grep -q "^olvirta ($version) " ||
     fail "the changelog's newest entry is not this version"
+
+echo "--- the programs: hardened, stripped, without .comment, found by gdb"
+dpkg -x "$dbgsym" "$root"
+# Debian 12's own C start files carry no control-flow marking, and the linker
+# marks a program only when every part of it has one; then the check of the
+# marking is left to the compiled code itself (every function opens with
+# endbr64).
+crti=$(gcc -print-file-name=crti.o)
+hardening=(hardening-check)
+if ! readelf --notes "$crti" | grep -q 'x86 feature: IBT, SHSTK'; then
+    hardening+=(--nocfprotection)
+    echo "(the C start files $crti have no control-flow marking: it is checked below instead)"
+fi
+for program in olvirta bmp2png; do
+    installed=$root/usr/bin/$program
+    "${hardening[@]}" "$installed" || fail "hardening-check: $program"
+    if readelf --section-headers "$installed" | grep -Eq ' \.(comment|symtab|debug_info) '; then
+        fail "$program is not stripped, or keeps .comment"
+    fi
+    id=$(readelf --notes "$installed" | sed -n 's/.*Build ID: //p')
+    debug=$root/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug
+    [ -f "$debug" ] || fail "olvirta-dbgsym has no debug file for $program's build id $id"
+    readelf --section-headers "$debug" 2>/dev/null | grep -q ' \.debug_info ' ||
+        fail "$debug holds no debug information"
+    gdb -batch -nx -iex "set debug-file-directory $root/usr/lib/debug" -ex "info line main" \
+        -ex "x/i main" "$installed" >"$scratch/gdb.log" 2>&1 || true
+    line=$(grep -m1 '^Line ' "$scratch/gdb.log") ||
+        fail "gdb finds no line of $program's main through olvirta-dbgsym: $(cat "$scratch/gdb.log")"
+    echo "gdb: $line"
+    grep -q '<main(int, char\*\*)>:.*endbr64' "$scratch/gdb.log" ||
+        fail "$program's main does not open with endbr64 (-fcf-protection): $(tail -n 1 "$scratch/gdb.log")"
+    for folder in "$(realpath "$build")" "$(realpath "$(dirname "$0")/../..")"; do
+        if grep -qaF "$folder/" "$installed" "$debug"; then
+            fail "$program or its debug file names the build's folder $folder"
+        fi
+    done
+done
+dbgsym_files=$(dpkg-deb -c "$dbgsym" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort)
+[ "$(wc -l <<<"$dbgsym_files")" = 3 ] || fail "olvirta-dbgsym holds more than the two debug files and its doc link: $dbgsym_files"
+
+echo "--- a second packing gives the same bytes"
+pack "$scratch/again"
+for package in "$deb" "$dbgsym"; do
+    cmp "$package" "$scratch/again/$(basename "$package")" ||
+        fail "$(basename "$package") differs when packed again"
+done
+echo "both packages byte-identical"
 
 echo "--- the installed bmp2png converts every installed sample as ImageMagick reads it"
 count=0
@@ -98,13 +180,11 @@ desktop-file-validate "$desktop"
 echo "--- appstreamcli validate"
 appstreamcli validate --no-net "$metainfo"
 
-if command -v lintian >/dev/null; then
-    echo "--- lintian (errors fail the test; warnings and notes are listed)"
-    status=0
-    lintian --fail-on error --display-info "$deb" >"$scratch/lintian.log" 2>&1 || status=$?
-    grep -v '^running with root privileges' "$scratch/lintian.log" || true
-    [ "$status" = 0 ] || fail "lintian reports errors (status $status)"
-else
-    echo "--- lintian is not installed: the package was not checked by it"
-fi
+echo "--- lintian --pedantic (errors and warnings fail the test; the rest is listed)"
+status=0
+lintian --pedantic --display-info --display-experimental --fail-on error,warning \
+    "$deb" "$dbgsym" >"$scratch/lintian.log" 2>&1 || status=$?
+grep -v '^running with root privileges' "$scratch/lintian.log" || true
+[ "$status" = 0 ] || fail "lintian reports errors or warnings (status $status)"
+echo "overridden: $(grep -v '^#' "$share/lintian/overrides/olvirta")"
 echo "PASS"
