@@ -3,6 +3,8 @@
 
 #include "fabout/tlabel.h"
 
+#include <algorithm>
+
 TLabelAccessible::TLabelAccessible(TLabel* label)
     : QAccessibleWidget(label, QAccessible::StaticText)
 {
@@ -11,6 +13,28 @@ TLabelAccessible::TLabelAccessible(TLabel* label)
 TLabel* TLabelAccessible::label() const
 {
     return static_cast<TLabel*>(widget());
+}
+
+bool TLabelAccessible::isCaptioned() const
+{
+    if (label()->parentWidget() == nullptr) {
+        return false;
+    }
+    const auto siblings =
+        label()->parentWidget()->findChildren<TLabel*>(Qt::FindDirectChildrenOnly);
+    return std::any_of(siblings.begin(), siblings.end(),
+                       [this](const TLabel* sibling) { return sibling->buddy() == label(); });
+}
+
+QAccessible::Role TLabelAccessible::role() const
+{
+    // A reader reads a window's labels that caption nothing as its message,
+    // a few words at least each, and then no longer its description; text
+    // that stands on its own is read with the window's description instead.
+    if (label()->buddy() != nullptr || isCaptioned()) {
+        return QAccessible::StaticText;
+    }
+    return QAccessible::Paragraph;
 }
 
 QAccessible::State TLabelAccessible::state() const

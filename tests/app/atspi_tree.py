@@ -8,6 +8,7 @@
     atspi_tree.py menu            wait for the focus to enter the popup menu, check it
     atspi_tree.py about           check the About dialog
     atspi_tree.py alert TEXT      check the error box that shows TEXT
+    atspi_tree.py act ROLE NAME ACTION  do a control's action, as a reader's user does
 
 Every check is retried until it holds or the time is up (WINDOW_TEST_TIMEOUT
 seconds), since the program answers from its own event loop; on a timeout the
@@ -289,6 +290,19 @@ def until(attempt):
         time.sleep(0.1)
 
 
+def act(check, role, name, action_name):
+    frame = window("frame", APP_NAME)
+    node = find(frame, role, name) if frame is not None else None
+    if node is None:
+        check.problems.append(f'no {role} "{name}"')
+        return
+    actions = actions_of(node)
+    if action_name not in actions:
+        check.problems.append(f'{role} "{name}" has no action {action_name}: {actions}')
+        return
+    node.queryAction().doAction(actions.index(action_name))
+
+
 def run(command, args):
     if command == "dump":
         lines = []
@@ -306,6 +320,8 @@ def run(command, args):
         return until(about_dialog)
     if command == "alert":
         return until(lambda check: alert(check, args[0]))
+    if command == "act":
+        return until(lambda check: act(check, *args))
     print(__doc__, file=sys.stderr)
     return 2
 
