@@ -92,16 +92,11 @@ std::pair<QString, Maker> entry()
 const QHash<QString, Maker>& makers()
 {
     static const QHash<QString, Maker> table{
-        entry<TForm1, TForm1Accessible>(),
-        entry<TPanel, TPanelAccessible>(),
-        entry<QGroupBox, GroupBoxAccessible>(),
-        entry<TDriveComboBox, TDriveComboBoxAccessible>(),
-        entry<TImage, TImageAccessible>(),
-        entry<TSpeedButton, TSpeedButtonAccessible>(),
-        entry<TSpinEdit, TSpinEditAccessible>(),
-        entry<TAboutBox, TAboutBoxAccessible>(),
-        entry<TLabel, TLabelAccessible>(),
-        entry<TBevel, TBevelAccessible>(),
+        entry<TForm1, TForm1Accessible>(),       entry<TPanel, TPanelAccessible>(),
+        entry<QGroupBox, GroupBoxAccessible>(),  entry<TDriveComboBox, TDriveComboBoxAccessible>(),
+        entry<TImage, TImageAccessible>(),       entry<TSpeedButton, TSpeedButtonAccessible>(),
+        entry<TSpinEdit, TSpinEditAccessible>(), entry<TAboutBox, TAboutBoxAccessible>(),
+        entry<TLabel, TLabelAccessible>(),       entry<TBevel, TBevelAccessible>(),
     };
     return table;
 }

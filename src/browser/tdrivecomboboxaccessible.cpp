@@ -182,8 +182,7 @@ QStringList TDriveComboBoxAccessible::keyBindingsForAction(const QString& action
     return QAccessibleWidget::keyBindingsForAction(actionName);
 }
 
-void TDriveComboBoxAccessible::selection(int selectionIndex, int* startOffset,
-                                         int* endOffset) const
+void TDriveComboBoxAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const
 {
     const bool whole = selectionIndex == 0 && selectionCount() == 1;
     *startOffset = 0;
@@ -239,8 +238,7 @@ QRect TDriveComboBoxAccessible::characterRect(int offset) const
     const QFontMetrics metrics(box()->font());
     const int left = kFrameWidth + kTextLeft + metrics.horizontalAdvance(shown.left(offset));
     const int top = (box()->height() - metrics.height()) / 2;
-    const QRect character(left, top, metrics.horizontalAdvance(shown.at(offset)),
-                          metrics.height());
+    const QRect character(left, top, metrics.horizontalAdvance(shown.at(offset)), metrics.height());
     return character.translated(box()->mapToGlobal(QPoint(0, 0)));
 }
 
@@ -259,8 +257,7 @@ void TDriveComboBoxAccessible::scrollToSubstring(int /*startIndex*/, int /*endIn
     // The text is shown whole, or cut at the box's edge; it never scrolls.
 }
 
-QString TDriveComboBoxAccessible::attributes(int /*offset*/, int* startOffset,
-                                             int* endOffset) const
+QString TDriveComboBoxAccessible::attributes(int /*offset*/, int* startOffset, int* endOffset) const
 {
     // One font and colour throughout.
     *startOffset = 0;

@@ -34,8 +34,8 @@ QString TSpeedButtonAccessible::text(QAccessible::Text t) const
         // focus, which these never do; so a button that stays down says so
         // here, in the words readers use for a toggle button.
         if (button()->GroupIndex() != 0) {
-            description += button()->Down() ? QStringLiteral(", basılı")
-                                            : QStringLiteral(", basılı değil");
+            description +=
+                button()->Down() ? QStringLiteral(", basılı") : QStringLiteral(", basılı değil");
         }
         return description;
     }

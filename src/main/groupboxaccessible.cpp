@@ -6,7 +6,8 @@
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 
-GroupBoxAccessible::GroupBoxAccessible(QGroupBox* box) : QAccessibleWidget(box, QAccessible::Grouping)
+GroupBoxAccessible::GroupBoxAccessible(QGroupBox* box)
+    : QAccessibleWidget(box, QAccessible::Grouping)
 {
 }
 
