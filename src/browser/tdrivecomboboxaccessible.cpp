@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QItemSelectionModel>
+#include <QPointer>
 #include <utility>
 
 namespace {
@@ -31,35 +32,37 @@ void announce(QObject* object, QAccessible::Event type, int child = -1)
 // the open list has the keyboard, its current row.
 class ChoiceAnnouncer : public QObject {
 public:
-    explicit ChoiceAnnouncer(QComboBox* box) : QObject(box), m_box(box), m_text(box->currentText())
+    explicit ChoiceAnnouncer(QComboBox* box)
+        : QObject(box), m_box(box), m_list(box->view()), m_popup(box->view()->window()),
+          m_text(box->currentText())
     {
         connect(box, &QComboBox::currentTextChanged, this, &ChoiceAnnouncer::textChanged);
-        box->view()->window()->installEventFilter(this);
-        box->view()->installEventFilter(this);
+        m_popup->installEventFilter(this);
+        m_list->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        QWidget* list = m_box->view();
-        if (watched == list->window() &&
-            (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
-            // Readers keep what they learnt of a box until told that
-            // something changed; a selection event makes them ask again,
-            // and so learn that it is expanded or collapsed now.
+        // Only the pointers kept are compared: events come here also while the
+        // box and its list are being destroyed.
+        //
+        // Readers keep what they learnt of a box until told that something
+        // changed; a selection event makes them ask again, and so learn that
+        // it is expanded or collapsed now: at once as the list opens, before
+        // its focus is told of, and after the event as it closes, which it
+        // may also do while the box is destroyed.
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Show && watched == m_popup.data()) {
             announce(m_box, QAccessible::Selection);
-        } else if (watched == list && event->type() == QEvent::FocusIn) {
+        } else if (type == QEvent::Hide && watched == m_popup.data()) {
+            QMetaObject::invokeMethod(
+                this, [this] { announce(m_box, QAccessible::Selection); }, Qt::QueuedConnection);
+        } else if (type == QEvent::FocusIn && watched == m_list.data()) {
             // The list itself is announced as focused once its focus event is
             // done; the row on which it opens follows.
-            QMetaObject::invokeMethod(
-                this,
-                [this, list] {
-                    const int row = m_box->view()->currentIndex().row();
-                    if (list->hasFocus() && row >= 0) {
-                        announce(list, QAccessible::Focus, row);
-                    }
-                },
-                Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &ChoiceAnnouncer::announceCurrentRow,
+                                      Qt::QueuedConnection);
         }
         return false;
     }
@@ -84,7 +87,16 @@ private:
         }
     }
 
+    void announceCurrentRow()
+    {
+        if (!m_list.isNull() && m_list->hasFocus() && m_list->currentIndex().isValid()) {
+            announce(m_list, QAccessible::Focus, m_list->currentIndex().row());
+        }
+    }
+
     QComboBox* m_box;
+    QPointer<QAbstractItemView> m_list;
+    QPointer<QWidget> m_popup;
     QString m_text;
 };
 
