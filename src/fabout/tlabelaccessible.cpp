@@ -28,9 +28,9 @@ bool TLabelAccessible::isCaptioned() const
 
 QAccessible::Role TLabelAccessible::role() const
 {
-    // A reader reads a window's labels that caption nothing as its message,
-    // a few words at least each, and then no longer its description; text
-    // that stands on its own is read with the window's description instead.
+    // Readers take a dialog's labels that caption nothing for its message and
+    // then leave out its description; the About box's texts that stand on
+    // their own are read with the dialog's description, which holds them all.
     if (label()->buddy() != nullptr || isCaptioned()) {
         return QAccessible::StaticText;
     }

@@ -35,7 +35,7 @@ QString describePick(const TForm1& form, const Pick& pick)
     if (preview == glyph) {
         return QStringLiteral("Önizleme ve düğmeler: %1, %2").arg(preview, cells);
     }
-    // A pick that failed half way leaves the buttons showing what they showed.
+    // Should the two show different pictures, both are said.
     return QStringLiteral("Önizleme: %1; düğmeler: %2, %3").arg(preview, glyph, cells);
 }
 
