@@ -553,19 +553,30 @@ private slots:
                  QStringLiteral("Önizleme ve düğmeler: kalem.bmp, 48 × 16 piksel, 3 hücre"));
     }
 
+    void pickIsAnnouncedBeforeItRuns_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("row");
+        QTest::newRow("the first Down, the cursor staying on row 0") << "Down" << 0;
+        QTest::newRow("a click on the cursor row") << "click" << 0;
+        QTest::newRow("a click on another row") << "click" << 1;
+    }
     void pickIsAnnouncedBeforeItRuns()
     {
         // The reader is told of the row before the pick, and asks for what the
         // row says once the pick is done; so the row's news precedes the focus.
+        QFETCH(QString, how);
+        QFETCH(int, row);
         Windows windows;
         TFileListBox* files = windows.form->FileListBox1;
+        windows.form->activateWindow();
         files->setFocus();
         QTRY_VERIFY(files->hasFocus());
         AnnouncementRecorder recorder;
-        const auto aboutRow = [files] {
+        const auto aboutRow = [files, row] {
             QList<QAccessible::Event> events;
             for (const Announcement& a : AnnouncementRecorder::heard()) {
-                if (a.object == files && a.child == 0) {
+                if (a.object == files && a.child == row) {
                     events << a.type;
                 }
             }
@@ -577,7 +588,12 @@ private slots:
             atPick = aboutRow();
             pick(sender);
         };
-        QTest::keyClick(files, Qt::Key_Down); // the first Down: the cursor stays on row 0
+        if (how == u"Down") {
+            QTest::keyClick(files, Qt::Key_Down);
+        } else {
+            const QRect rect = files->visualRect(files->model()->index(row, 0));
+            QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, rect.center());
+        }
         QCOMPARE(atPick,
                  QList<QAccessible::Event>({QAccessible::SelectionAdd,
                                             QAccessible::DescriptionChanged, QAccessible::Focus}));

@@ -245,6 +245,8 @@ step "first Down in the file list: ayna.bmp picked"
 xdotool key Down
 hear "ayna.bmp" "Önizleme ve düğmeler: ayna.bmp, 16 × 16 piksel, 2 hücre"
 
+# A click is announced the same way, but Orca, which takes the clicked row
+# for its new place as soon as it learns of the click, keeps quiet about it.
 step "Down: kalem.bmp picked"
 xdotool key Down
 hear "kalem.bmp" "Önizleme ve düğmeler: kalem.bmp, 48 × 16 piksel, 2 hücre"
