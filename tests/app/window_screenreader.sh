@@ -21,8 +21,9 @@ if [ -z "${OLVIRTA_OWN_NAMESPACES:-}" ]; then
     fi
     # Turkish throughout, Orca and the program alike, from the locales the
     # build made.
-    OLVIRTA_OWN_NAMESPACES=1 LOCPATH=$(realpath "$2") LANG=tr_TR.UTF-8 LC_ALL=tr_TR.UTF-8 \
-        LANGUAGE=tr exec unshare --pid --fork --mount-proc dbus-run-session -- bash "$0" "$@"
+    exec env OLVIRTA_OWN_NAMESPACES=1 LOCPATH="$(realpath "$2")" LANG=tr_TR.UTF-8 \
+        LC_ALL=tr_TR.UTF-8 LANGUAGE=tr unshare --pid --fork --mount-proc \
+        dbus-run-session -- bash "$0" "$@"
 fi
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -216,11 +217,11 @@ report() {
             esac
         done <<<"${checks[$i]%$'\n'}"
     done
+    # Orca's whole log, for whoever looks into what it did.
+    mkdir -p "${OLVIRTA_SHOTS:-/tmp}"
+    tr -d '\r' <"$log" >"${OLVIRTA_SHOTS:-/tmp}/window_screenreader-orca.log"
     if ((${#problems[@]})); then
         printf 'FAIL: %s\n' "${problems[@]}" >&2
-        # Orca's whole log, for whoever looks into it.
-        mkdir -p "${OLVIRTA_SHOTS:-/tmp}"
-        tr -d '\r' <"$log" >"${OLVIRTA_SHOTS:-/tmp}/window_screenreader-orca.log"
         echo "Orca's log: ${OLVIRTA_SHOTS:-/tmp}/window_screenreader-orca.log" >&2
         return 1
     fi
