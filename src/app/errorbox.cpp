@@ -15,8 +15,8 @@ void showMessageBox(const QString& caption, const QString& text)
 {
     QPointer<QWidget> previouslyActive = QApplication::activeWindow();
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
-    // A screen reader speaks the failure with the alert, not only its title.
-    box.setAccessibleDescription(text);
+    // No description: a screen reader speaks the alert with its one label,
+    // the message, and would say the message twice.
     // No owner window: the box disables every other window of the program.
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();

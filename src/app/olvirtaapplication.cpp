@@ -3,6 +3,7 @@
 
 #include "app/accessiblefactory.h"
 #include "app/errorbox.h"
+#include "app/qttranslations.h"
 #include "app/windowsystem.h"
 #include "desktop/fonts.h"
 
@@ -31,6 +32,7 @@ OlvirtaApplication::OlvirtaApplication(int& argc, char** argv)
     registerFontSubstitutes();
     // Compiled in: no image reader to look up at start-up.
     setWindowIcon(QIcon(QPixmap(olvirta_xpm)));
+    loadQtTranslations(*this);
     installAccessibleInterfaces();
 }
 

@@ -2,6 +2,7 @@
 #include "browser/listbox.h"
 
 #include <QAbstractItemDelegate>
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -182,6 +183,7 @@ void ListBox::mouseReleaseEvent(QMouseEvent* event)
         m_pressedOnRow = false;
         QListView::mouseReleaseEvent(event);
         if (const int row = selectedRow(); row >= 0) {
+            announceRow(row);
             userSelected(row);
         }
     } else {
@@ -274,10 +276,92 @@ void ListBox::keyPressEvent(QKeyEvent* event)
         return;
     }
     const bool changed = row != selectedRow();
+    const bool cursorStays = row == currentIndex().row();
     selectRow(row);
+    if (changed && cursorStays) {
+        announceRow(row); // no move of the cursor tells of it
+    }
     if (changed) {
         userSelected(row);
     }
+}
+
+void ListBox::focusInEvent(QFocusEvent* event)
+{
+    // Entering may put the cursor on the first row; the reader is told of the
+    // list itself, whose description names that row.
+    m_focusArriving = true;
+    QListView::focusInEvent(event);
+    m_focusArriving = false;
+    describeCursorRow(); // what the row says may have changed meanwhile
+}
+
+void ListBox::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // Not QListView's own, which tells a screen reader of every move, also of
+    // those the program makes in a list the user is not in.
+    QAbstractItemView::currentChanged(current, previous);
+    describeCursorRow();
+    if (current.isValid() && hasFocus() && !m_pressedOnRow && !m_focusArriving) {
+        announceRow(current.row());
+    }
+}
+
+void ListBox::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QListView::selectionChanged(selected, deselected);
+    describeCursorRow();
+}
+
+void ListBox::reset()
+{
+    QListView::reset();
+    describeCursorRow();
+}
+
+void ListBox::rowDescriptionChanged(int row)
+{
+    if (QAccessible::isActive() && row >= 0 && row < rowCount()) {
+        QAccessibleEvent described(this, QAccessible::DescriptionChanged);
+        described.setChild(row);
+        QAccessible::updateAccessibility(&described);
+    }
+    describeCursorRow();
+}
+
+void ListBox::describeCursorRow()
+{
+    const QModelIndex cursor = currentIndex();
+    QStringList description;
+    if (cursor.isValid()) {
+        description << cursor.data().toString();
+        const QString rowSays = cursor.data(Qt::AccessibleDescriptionRole).toString();
+        if (!rowSays.isEmpty()) {
+            description << rowSays;
+        }
+        if (!selectionModel()->isSelected(cursor)) {
+            description << QStringLiteral("seçili değil");
+        }
+    }
+    const QString text = description.join(QStringLiteral(", "));
+    if (text != accessibleDescription()) {
+        setAccessibleDescription(text);
+    }
+}
+
+void ListBox::announceRow(int row)
+{
+    if (!QAccessible::isActive() || row < 0 || row >= rowCount()) {
+        return;
+    }
+    // What the row says besides its name may have changed since the reader
+    // last asked (what picking it did), so it asks again.
+    QAccessibleEvent described(this, QAccessible::DescriptionChanged);
+    described.setChild(row);
+    QAccessible::updateAccessibility(&described);
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(row);
+    QAccessible::updateAccessibility(&focus);
 }
 
 void ListBox::changeEvent(QEvent* event)

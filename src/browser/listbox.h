@@ -16,10 +16,20 @@ bool showTextIfCut(const QPoint& globalPos, const QString& text, int room, QWidg
 // Home, End, or a letter to jump to the next row that begins with it); a right
 // click selects nothing. Subclasses learn of every selection the user makes;
 // selections the program makes are silent.
+//
+// A screen reader is told of the row the user is on only while the list has
+// the keyboard focus and the user moves: when the cursor row moves, and when
+// the user selects the row the cursor already stands on. A click tells of its
+// row on release, once the row is chosen, so what the choice did is known by
+// the time the reader asks. Coming back to the list, the reader finds the row
+// in the list's description, which names the cursor row and says whether it
+// is selected.
 class ListBox : public QListView {
     Q_OBJECT
 public:
     explicit ListBox(QWidget* parent = nullptr);
+
+    void reset() override;
 
     // The selected row, or -1.
     int selectedRow() const;
@@ -36,6 +46,8 @@ protected:
     bool isWindowCreated() const { return m_windowCreated; }
     // Selects `row`, or nothing when it is -1, without telling anyone.
     void selectRow(int row);
+    // What `row` says besides its name has changed: tells a screen reader.
+    void rowDescriptionChanged(int row);
 
     // A selection the user made; it is already in place.
     virtual void userSelected(int /*row*/) {}
@@ -55,8 +67,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
 
 private:
     friend class ListBoxRowDelegate;
@@ -67,8 +83,13 @@ private:
     int rowForKey(const QKeyEvent* event, bool* handled) const;
     int rowStartingWith(QChar letter) const;
     int rowCount() const;
+    // Tells a screen reader that the user is on `row` now.
+    void announceRow(int row);
+    // Names the cursor row in the list's description.
+    void describeCursorRow();
 
     int m_itemHeight = 13;
     bool m_pressedOnRow = false;
+    bool m_focusArriving = false;
     bool m_windowCreated = false;
 };

@@ -104,6 +104,17 @@ void TFileListBox::setDirectory(const QByteArray& folder)
     }
 }
 
+void TFileListBox::setDescriber(std::function<QString(int row)> describe)
+{
+    if (!describe) {
+        m_model->setDescriber(nullptr);
+        return;
+    }
+    m_model->setDescriber([this, describe = std::move(describe)](const Entry& entry) {
+        return describe(static_cast<int>(&entry - Items().data()));
+    });
+}
+
 const std::vector<TFileListBox::Entry>& TFileListBox::Items() const
 {
     return m_model->items();

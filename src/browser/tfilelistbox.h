@@ -54,6 +54,12 @@ public:
     // when the program changes or clears the selection.
     std::function<void(QObject* sender)> OnClick;
 
+    // What a screen reader hears of entry `row` besides its name (what picking
+    // it did); nothing unless set. Whoever changes it says so with
+    // entryDescriptionChanged.
+    void setDescriber(std::function<QString(int row)> describe);
+    void entryDescriptionChanged(int row) { rowDescriptionChanged(row); }
+
     // From this entry on, a reading shows the busy pointer until it ends.
     static constexpr int kBusyFromEntry = 101;
 

@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QVariant>
 
+class QMenu;
 class QObject;
 
 // Tell assistive technology (a screen reader) that something about `object`
@@ -12,3 +13,10 @@ class QObject;
 void announceChange(QObject* object, QAccessible::Event change);
 void announceValue(QObject* object, const QVariant& value);
 void announceStates(QObject* object, const QAccessible::State& changed);
+
+// Tells a screen reader of `menu` as it opens, however it is opened: the menu
+// has the keyboard then, and its description lists the items it offers, from
+// the first on. No item is current until the user moves to one, as always.
+// (A menu item that became current at once would take the reader's attention
+// before it had said that a menu opened.)
+void announceMenuOnOpening(QMenu* menu);

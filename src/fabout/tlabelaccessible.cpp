@@ -3,6 +3,8 @@
 
 #include "fabout/tlabel.h"
 
+#include <algorithm>
+
 TLabelAccessible::TLabelAccessible(TLabel* label)
     : QAccessibleWidget(label, QAccessible::StaticText)
 {
@@ -11,6 +13,28 @@ TLabelAccessible::TLabelAccessible(TLabel* label)
 TLabel* TLabelAccessible::label() const
 {
     return static_cast<TLabel*>(widget());
+}
+
+bool TLabelAccessible::isCaptioned() const
+{
+    if (label()->parentWidget() == nullptr) {
+        return false;
+    }
+    const auto siblings =
+        label()->parentWidget()->findChildren<TLabel*>(Qt::FindDirectChildrenOnly);
+    return std::any_of(siblings.begin(), siblings.end(),
+                       [this](const TLabel* sibling) { return sibling->buddy() == label(); });
+}
+
+QAccessible::Role TLabelAccessible::role() const
+{
+    // Readers take a dialog's labels that caption nothing for its message and
+    // then leave out its description; the About box's texts that stand on
+    // their own are read with the dialog's description, which holds them all.
+    if (label()->buddy() != nullptr || isCaptioned()) {
+        return QAccessible::StaticText;
+    }
+    return QAccessible::Paragraph;
 }
 
 QAccessible::State TLabelAccessible::state() const

@@ -6,11 +6,14 @@
 class TLabel;
 
 // A label as a screen reader sees it: static text named by its caption, tied
-// to the control it captions and to the label that captions it, if any.
+// to the control it captions and to the label that captions it, if any. Text
+// that captions nothing and is captioned by nothing is a paragraph of the
+// window's text.
 class TLabelAccessible : public QAccessibleWidget {
 public:
     explicit TLabelAccessible(TLabel* label);
 
+    QAccessible::Role role() const override;
     QAccessible::State state() const override;
     QString text(QAccessible::Text t) const override;
     QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
@@ -18,4 +21,5 @@ public:
 
 private:
     TLabel* label() const;
+    bool isCaptioned() const;
 };

@@ -186,6 +186,9 @@ void TSpeedButton::announceStateChange(ButtonState stateBefore, bool downBefore)
     if (changed.pressed || changed.checked) {
         announceStates(this, changed);
     }
+    if (changed.checked) {
+        announceChange(this, QAccessible::DescriptionChanged); // it says whether it is down
+    }
 }
 
 void TSpeedButton::click()

@@ -27,9 +27,17 @@ QAccessible::State TSpeedButtonAccessible::state() const
 QString TSpeedButtonAccessible::text(QAccessible::Text t) const
 {
     if (t == QAccessible::Description && button()->accessibleDescription().isEmpty()) {
-        return QStringLiteral("%1, %2 hücre")
-            .arg(describePicture(&button()->Glyph()))
-            .arg(button()->NumGlyphs());
+        QString description = QStringLiteral("%1, %2 hücre")
+                                  .arg(describePicture(&button()->Glyph()))
+                                  .arg(button()->NumGlyphs());
+        // Screen readers say a push button's states only when it takes the
+        // focus, which these never do; so a button that stays down says so
+        // here, in the words readers use for a toggle button.
+        if (button()->GroupIndex() != 0) {
+            description +=
+                button()->Down() ? QStringLiteral(", basılı") : QStringLiteral(", basılı değil");
+        }
+        return description;
     }
     return QAccessibleWidget::text(t);
 }

@@ -7,8 +7,9 @@ class TSpeedButton;
 
 // A glyph button as a screen reader sees it: a button that is pressed while it
 // shows its pushed frame and, in a group, checked while it is down; its
-// description names the glyph's file and cell count. An enabled button can be
-// pressed (and a grouped one toggled) without the mouse.
+// description names the glyph's file and cell count and, in a group, whether
+// it is down. An enabled button can be pressed (and a grouped one toggled)
+// without the mouse.
 class TSpeedButtonAccessible : public QAccessibleWidget {
 public:
     explicit TSpeedButtonAccessible(TSpeedButton* button);

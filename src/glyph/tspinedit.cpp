@@ -20,6 +20,9 @@ constexpr int kButtonWidth = 15;
 TSpinEdit::TSpinEdit(QWidget* parent) : QLineEdit(parent), m_button(new TSpinButton(this))
 {
     setTextMargins(0, 0, kButtonWidth, 0);
+    // A screen reader hears each new value as it is written, also the one
+    // written on leaving the box, before the focus has gone elsewhere.
+    connect(this, &QLineEdit::textChanged, this, [this] { announceValue(this, Value()); });
     m_button->OnStep = [this](TSpinButton::Arrow arrow) {
         step(arrow == TSpinButton::Arrow::Up ? 1 : -1);
     };
@@ -154,7 +157,6 @@ void TSpinEdit::resizeEvent(QResizeEvent* event)
 
 void TSpinEdit::changed()
 {
-    announceValue(this, Value());
     if (OnChange) {
         OnChange(this);
     }

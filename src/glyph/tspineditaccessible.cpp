@@ -114,11 +114,19 @@ QStringList TSpinEditAccessible::keyBindingsForAction(const QString& actionName)
     return QAccessibleWidget::keyBindingsForAction(actionName);
 }
 
+bool TSpinEditAccessible::hasPartSelected() const
+{
+    // The whole text is selected whenever the box is entered, so that typing
+    // replaces the value; a reader that announced it on every entry, and its
+    // end with the first key, would drown the value in noise.
+    return box()->hasSelectedText() && box()->selectedText() != box()->text();
+}
+
 void TSpinEditAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const
 {
     *startOffset = 0;
     *endOffset = 0;
-    if (selectionIndex == 0 && box()->hasSelectedText()) {
+    if (selectionIndex == 0 && hasPartSelected()) {
         *startOffset = box()->selectionStart();
         *endOffset = box()->selectionEnd();
     }
@@ -126,7 +134,7 @@ void TSpinEditAccessible::selection(int selectionIndex, int* startOffset, int* e
 
 int TSpinEditAccessible::selectionCount() const
 {
-    return box()->hasSelectedText() ? 1 : 0;
+    return hasPartSelected() ? 1 : 0;
 }
 
 void TSpinEditAccessible::addSelection(int startOffset, int endOffset)

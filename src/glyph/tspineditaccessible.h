@@ -9,7 +9,8 @@ class TSpinEdit;
 // number its text reads, within MinValue..MaxValue stepped by Increment, and
 // whose text can be read as that of any text field. It is named by the label
 // whose buddy it is. The arrows inside it are reached through the value and
-// the increase and decrease actions, not as children of their own.
+// the increase and decrease actions, not as children of their own. A
+// selection of the whole text, which entering the box makes, is not reported.
 class TSpinEditAccessible : public QAccessibleWidget,
                             public QAccessibleValueInterface,
                             public QAccessibleTextInterface {
@@ -54,5 +55,6 @@ public:
 
 private:
     TSpinEdit* box() const;
+    bool hasPartSelected() const;
     void step(int direction);
 };

@@ -73,6 +73,7 @@ TForm1::TForm1(QWidget* parent)
     bindEvents();
     chainTabOrder();
     nameControlsForListeners(*this);
+    describePicksForListeners(*this);
     scaleForScreen();
 
     // Scroll bars appear once the client area is smaller than the controls reach.

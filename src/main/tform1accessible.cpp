@@ -4,6 +4,8 @@
 #include "browser/tdirectorylistbox.h"
 #include "browser/tdrivecombobox.h"
 #include "browser/tfilelistbox.h"
+#include "desktop/accessibility.h"
+#include "glyph/picturedescription.h"
 #include "glyph/timage.h"
 #include "glyph/tspeedbutton.h"
 #include "glyph/tspinedit.h"
@@ -11,6 +13,47 @@
 #include "main/tpanel.h"
 
 #include <QLabel>
+#include <QMenu>
+#include <memory>
+
+namespace {
+
+// The last pick: the entry it was made on, and whether it failed.
+struct Pick {
+    int row = -1;
+    bool failed = false;
+};
+
+QString describePick(const TForm1& form, const Pick& pick)
+{
+    if (pick.failed) {
+        return QStringLiteral("Yüklenemedi");
+    }
+    const QString preview = describePicture(form.Image1->Picture().graphic());
+    const QString glyph = describePicture(&form.SpeedButton1->Glyph());
+    const QString cells = QStringLiteral("%1 hücre").arg(form.SpeedButton1->NumGlyphs());
+    if (preview == glyph) {
+        return QStringLiteral("Önizleme ve düğmeler: %1, %2").arg(preview, cells);
+    }
+    // Should the two show different pictures, both are said.
+    return QStringLiteral("Önizleme: %1; düğmeler: %2, %3").arg(preview, glyph, cells);
+}
+
+// Tells readers, when a pick ends in either way, that its entry says
+// something new.
+class PickDescribed {
+public:
+    PickDescribed(TFileListBox* files, int row) : m_files(files), m_row(row) {}
+    ~PickDescribed() { m_files->entryDescriptionChanged(m_row); }
+    PickDescribed(const PickDescribed&) = delete;
+    PickDescribed& operator=(const PickDescribed&) = delete;
+
+private:
+    TFileListBox* m_files;
+    int m_row;
+};
+
+} // namespace
 
 TForm1Accessible::TForm1Accessible(TForm1* form) : QAccessibleWidget(form, QAccessible::Window) {}
 
@@ -25,6 +68,30 @@ void nameControlsForListeners(TForm1& form)
     form.SpeedButton1->setAccessibleName(QStringLiteral("Normal"));
     form.SpeedButton2->setAccessibleName(QStringLiteral("Devre dışı"));
     form.SpeedButton3->setAccessibleName(QStringLiteral("Basılı"));
-    form.Panel1->setAccessibleName(QStringLiteral("Önizleme"));
-    form.Image1->setAccessibleName(QStringLiteral("Önizleme resmi"));
+    // The picture is the preview; the panel only frames it and goes unnamed,
+    // so that a listener hears "Önizleme" once where it stands.
+    form.Image1->setAccessibleName(QStringLiteral("Önizleme"));
+    // Readers pass over a menu without a name as mere layout; this one is the
+    // window's own.
+    form.PopupMenu1->setAccessibleName(form.windowTitle());
+    announceMenuOnOpening(form.PopupMenu1);
+}
+
+void describePicksForListeners(TForm1& form)
+{
+    auto pick = std::make_shared<Pick>();
+    TFileListBox* files = form.FileListBox1;
+    files->setDescriber([&form, files, pick](int row) {
+        const bool picked = row == pick->row && row == files->ItemIndex();
+        return picked ? describePick(form, *pick) : QString();
+    });
+    files->OnClick = [files, pick, handler = std::move(files->OnClick)](QObject* sender) {
+        pick->row = files->ItemIndex();
+        const PickDescribed described(files, pick->row);
+        pick->failed = true; // until the handler has returned
+        if (handler) {
+            handler(sender);
+        }
+        pick->failed = false;
+    };
 }

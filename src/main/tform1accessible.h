@@ -12,5 +12,14 @@ public:
 };
 
 // Gives the window's controls that show no caption of their own the names a
-// screen reader speaks, and ties the number box to the label beside it.
+// screen reader speaks, ties the number box to the label beside it, and has
+// the popup menu announced as it opens.
 void nameControlsForListeners(TForm1& form);
+
+// Lets a screen reader hear what each pick did: the file list's picked entry
+// is described by what the preview and the buttons show since (the file, its
+// size, the cells), or by the failure of the pick. The reader asks for it as
+// the entry is announced, which the file list does before it calls the pick
+// handler, and so gets its answer once the pick is done. Wraps the file list's
+// OnClick, which must be bound before.
+void describePicksForListeners(TForm1& form);

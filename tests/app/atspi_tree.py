@@ -8,6 +8,7 @@
     atspi_tree.py menu            wait for the focus to enter the popup menu, check it
     atspi_tree.py about           check the About dialog
     atspi_tree.py alert TEXT      check the error box that shows TEXT
+    atspi_tree.py act ROLE NAME ACTION  do a control's action, as a reader's user does
 
 Every check is retried until it holds or the time is up (WINDOW_TEST_TIMEOUT
 seconds), since the program answers from its own event loop; on a timeout the
@@ -147,10 +148,9 @@ def main_window(check, picked):
                         lacks=["pressed", "checked", "focusable"])
     disabled = check.node(frame, "push button", "Devre dışı", glyph,
                           lacks=["enabled", "sensitive", "pressed", "checked"])
-    held = check.node(frame, "push button", "Basılı", glyph,
+    held = check.node(frame, "push button", "Basılı", f"{glyph}, basılı",
                       has=["enabled", "pressed", "checked"])
-    check.node(frame, "panel", "Önizleme")
-    image = check.node(frame, "image", "Önizleme resmi", picture)
+    image = check.node(frame, "image", "Önizleme", picture)
     if None in (label, files, folders, drives, box, group, normal, disabled, held, image):
         return
 
@@ -195,15 +195,16 @@ def about_dialog(check):
         check.problems.append('no dialog named "Olvirta Hakkında..."')
         return
     children = [dialog.getChildAtIndex(i) for i in range(dialog.childCount)]
-    check.equal("dialog children", [(c.getRoleName(), c.name) for c in children[:9]], [
-        ("image", "Program simgesi"), ("label", "Olvirta"), ("label", "Olvirta"),
-        ("label", "© 2024 Olvirta Ekibi"), ("label", "© 2024 Olvirta Ekibi"),
-        ("label", "olvirta@example.org"), ("label", "http://www.example.org/olvirta"),
-        ("separator", ""), ("label", "Sürücünüzdeki Boş Yer :")])
-    if len(children) != 13:
-        check.problems.append(f"{len(children)} children in the dialog, wanted 13")
+    # The shadow copies of the title and the notice are not in the tree.
+    check.equal("dialog children", [(c.getRoleName(), c.name) for c in children[:7]], [
+        ("image", "Program simgesi"), ("paragraph", "Olvirta"),
+        ("paragraph", "© 2024 Olvirta Ekibi"), ("paragraph", "olvirta@example.org"),
+        ("paragraph", "http://www.example.org/olvirta"), ("separator", ""),
+        ("label", "Sürücünüzdeki Boş Yer :")])
+    if len(children) != 11:
+        check.problems.append(f"{len(children)} children in the dialog, wanted 11")
         return
-    free, memory = children[9], children[11]
+    free, memory = children[7], children[9]
     check.equal("free space figure", free.name.endswith(" MB"), True)
     check.equal("memory figure", memory.name.endswith(" KB"), True)
     check.equal("free space labelled by", [n.name for n in related(free, "labelled-by")],
@@ -211,6 +212,13 @@ def about_dialog(check):
     check.equal("memory labelled by", [n.name for n in related(memory, "labelled-by")],
                 ["Kullanılabilir Bellek :"])
     check.node(dialog, "push button", "Tamam", has=["focusable", "focused", "is-default"])
+    # Its text, in reading order, is its description, which a reader says as it opens.
+    check.equal("dialog description starts", dialog.description.split(", Sürücünüzdeki")[0],
+                "Olvirta, © 2024 Olvirta Ekibi, olvirta@example.org, "
+                "http://www.example.org/olvirta")
+    check.equal("dialog description ends with the figures",
+                dialog.description.endswith(f"{free.name}, Kullanılabilir Bellek : {memory.name}"),
+                True)
 
 
 def alert(check, text):
@@ -218,20 +226,25 @@ def alert(check, text):
     if box is None:
         check.problems.append('no alert named "Olvirta"')
         return
-    check.equal("alert description", box.description, text)
+    # The message is said once, from the box's one label, not again as a description.
+    check.equal("alert description", box.description, "")
     check.node(box, "label", text)
 
 
 def popup_menu(check, menu):
     check.equal("menu role", menu.getRoleName(), "popup menu")
+    check.equal("menu name", menu.name, APP_NAME)
+    check.equal("menu description", menu.description, "Çıkış, Program Hakkında...")
+    # Open, it has a place among the application's children.
+    check.equal("menu has a place", menu.getIndexInParent() >= 0, True)
     items = [menu.getChildAtIndex(i) for i in range(menu.childCount)]
     check.equal("menu items", [(i.getRoleName(), i.name) for i in items],
                 [("menu item", "Çıkış"), ("separator", ""), ("menu item", "Program Hakkında...")])
 
 
 def watch_menu():
-    """A popup menu is no child of the application: a reader meets it when the
-    focus enters one of its items. Prints "listening" once it listens."""
+    """A reader meets the popup menu when the focus enters it or one of its
+    items. Prints "listening" once it listens."""
     outcome = {"code": 1, "problems": ["the focus never entered a menu item"]}
 
     def on_focus(event):
@@ -289,6 +302,19 @@ def until(attempt):
         time.sleep(0.1)
 
 
+def act(check, role, name, action_name):
+    frame = window("frame", APP_NAME)
+    node = find(frame, role, name) if frame is not None else None
+    if node is None:
+        check.problems.append(f'no {role} "{name}"')
+        return
+    actions = actions_of(node)
+    if action_name not in actions:
+        check.problems.append(f'{role} "{name}" has no action {action_name}: {actions}')
+        return
+    node.queryAction().doAction(actions.index(action_name))
+
+
 def run(command, args):
     if command == "dump":
         lines = []
@@ -306,6 +332,8 @@ def run(command, args):
         return until(about_dialog)
     if command == "alert":
         return until(lambda check: alert(check, args[0]))
+    if command == "act":
+        return until(lambda check: act(check, *args))
     print(__doc__, file=sys.stderr)
     return 2
 

@@ -168,7 +168,7 @@ QList<QObject*> related(QAccessibleInterface* iface, QAccessible::Relation relat
 // bitmaps and a subfolder, on one fixed volume.
 class Windows {
 public:
-    Windows()
+    explicit Windows(QList<MountRecord> volumes = {{"/", "/dev/sda1", "ext4", "sistem", false}})
     {
         m_folder = QDir(m_dir.path()).canonicalPath();
         writeTestFile(m_folder + QStringLiteral("/kalem.bmp"), plainBitmap(48, 16));
@@ -177,9 +177,7 @@ public:
         {
             const auto start = currentFolderFor(m_folder);
             form = std::make_unique<TForm1>();
-            form->DriveComboBox1->setVolumeSource([] {
-                return QList<MountRecord>{{"/", "/dev/sda1", "ext4", "sistem", false}};
-            });
+            form->DriveComboBox1->setVolumeSource([volumes] { return volumes; });
             about = std::make_unique<TAboutBox>();
             about->FormCreate(about.get());
             form->setAboutBox(about.get());
@@ -241,8 +239,11 @@ private slots:
         };
         row("main", "Form1", QAccessible::Window, "Olvirta", "");
         row("main", "Label1", QAccessible::StaticText, "Glyphs Sayısı :", "readOnly");
-        row("main", "FileListBox1", QAccessible::List, "Dosyalar", "focusable");
-        row("main", "DirectoryListBox1", QAccessible::List, "Klasörler", "focusable");
+        // A list's description names its cursor row and what the row says.
+        row("main", "FileListBox1", QAccessible::List, "Dosyalar", "focusable",
+            "kalem.bmp, seçili değil");
+        row("main", "DirectoryListBox1", QAccessible::List, "Klasörler", "focusable",
+            "%folder, geçerli klasör");
         row("main", "DriveComboBox1", QAccessible::ComboBox, "Sürücü",
             "focusable expandable collapsed");
         row("main", "SpinEdit1", QAccessible::SpinBox, "Glyphs Sayısı :", "focusable editable");
@@ -251,20 +252,21 @@ private slots:
         row("main", "SpeedButton2", QAccessible::Button, "Devre dışı", "disabled",
             "Resim yok, 2 hücre");
         row("main", "SpeedButton3", QAccessible::Button, "Basılı", "pressed checkable checked",
-            "Resim yok, 2 hücre");
-        row("main", "Panel1", QAccessible::Pane, "Önizleme", "");
-        row("main", "Image1", QAccessible::Graphic, "Önizleme resmi", "", "Resim yok");
-        row("about", "AboutBox", QAccessible::Dialog, "Olvirta Hakkında...", "");
-        row("about", "Label1", QAccessible::StaticText, "Olvirta", "readOnly");
+            "Resim yok, 2 hücre, basılı");
+        row("main", "Panel1", QAccessible::Pane, "", "");
+        row("main", "Image1", QAccessible::Graphic, "Önizleme", "", "Resim yok");
+        row("about", "AboutBox", QAccessible::Dialog, "Olvirta Hakkında...", "",
+            "Olvirta, © 2024 Olvirta Ekibi, olvirta@example.org, "
+            "http://www.example.org/olvirta, Sürücünüzdeki Boş Yer : %free, "
+            "Kullanılabilir Bellek : %memory");
         row("about", "ProgramIcon", QAccessible::Graphic, "Program simgesi", "readOnly");
-        row("about", "ProductName", QAccessible::StaticText, "Olvirta", "readOnly");
-        row("about", "Copyright", QAccessible::StaticText, "© 2024 Olvirta Ekibi", "readOnly");
-        row("about", "web", QAccessible::StaticText, "http://www.example.org/olvirta", "readOnly");
+        row("about", "ProductName", QAccessible::Paragraph, "Olvirta", "readOnly");
+        row("about", "web", QAccessible::Paragraph, "http://www.example.org/olvirta", "readOnly");
         row("about", "Bevel1", QAccessible::Separator, "", "");
         row("about", "Label2", QAccessible::StaticText, "Sürücünüzdeki Boş Yer :", "readOnly");
         row("about", "Label3", QAccessible::StaticText, "Kullanılabilir Bellek :", "readOnly");
-        row("about", "Label4", QAccessible::StaticText, "olvirta@example.org", "readOnly");
-        row("about", "Label5", QAccessible::StaticText, "© 2024 Olvirta Ekibi", "readOnly");
+        row("about", "Label4", QAccessible::Paragraph, "olvirta@example.org", "readOnly");
+        row("about", "Label5", QAccessible::Paragraph, "© 2024 Olvirta Ekibi", "readOnly");
         row("about", "OKButton", QAccessible::Button, "Tamam", "focusable default");
     }
     void everyControlIsReachable()
@@ -292,7 +294,33 @@ private slots:
         QCOMPARE(roleName(node->role()), roleName(role));
         QCOMPARE(node->text(QAccessible::Name), name);
         QCOMPARE(stateWords(node->state()), states);
-        QCOMPARE(node->text(QAccessible::Description), description);
+        // The start folder is the test's own, the About box's figures the machine's.
+        const QString expected =
+            QString(description)
+                .replace(QStringLiteral("%folder"), QFileInfo(windows.folder()).fileName())
+                .replace(QStringLiteral("%free"), windows.about->Bosyer->caption())
+                .replace(QStringLiteral("%memory"), windows.about->Memory->caption());
+        QCOMPARE(node->text(QAccessible::Description), expected);
+    }
+
+    void aboutBoxHidesTheShadowCopies()
+    {
+        // Each title is drawn twice, a copy beneath another as its shadow; a
+        // reader reads it once, from the copy on top.
+        Windows windows;
+        windows.about->show();
+        QVERIFY(QTest::qWaitForWindowExposed(windows.about.get()));
+        QAccessibleInterface* dialog = interfaceOf(windows.about.get());
+        for (QObject* shadow : {static_cast<QObject*>(windows.about->Label1),
+                                static_cast<QObject*>(windows.about->Copyright)}) {
+            QVERIFY2(reach(dialog, shadow) == nullptr, qPrintable(shadow->objectName()));
+        }
+        QStringList names;
+        for (int i = 0; i < dialog->childCount(); ++i) {
+            names << dialog->child(i)->text(QAccessible::Name);
+        }
+        QCOMPARE(names.count(QStringLiteral("Olvirta")), 1);
+        QCOMPARE(names.count(QStringLiteral("© 2024 Olvirta Ekibi")), 1);
     }
 
     void aboutBoxFiguresAreNamedByTheirText()
@@ -318,9 +346,9 @@ private slots:
             QCOMPARE(dialog->child(i)->parent()->object(), windows.about.get());
             order << dialog->child(i)->object()->objectName();
         }
-        QCOMPARE(order, QStringList({"ProgramIcon", "ProductName", "Label1", "Label5", "Copyright",
-                                     "Label4", "web", "Bevel1", "Label2", "Bosyer", "Label3",
-                                     "Memory", "OKButton"}));
+        QCOMPARE(order,
+                 QStringList({"ProgramIcon", "ProductName", "Label5", "Label4", "web", "Bevel1",
+                              "Label2", "Bosyer", "Label3", "Memory", "OKButton"}));
     }
 
     void labelsAreTiedToWhatTheyCaption_data()
@@ -411,6 +439,49 @@ private slots:
         QCOMPARE(values, announced);
     }
 
+    void numberBoxReportsNoWholeTextSelection()
+    {
+        // Entering selects the whole text, so that typing replaces the value;
+        // that selection is no news to a listener. A part selected is.
+        Windows windows;
+        TSpinEdit* box = windows.form->SpinEdit1;
+        QAccessibleTextInterface* text = interfaceOf(box)->textInterface();
+        box->setValue(3);
+        box->selectAll();
+        QCOMPARE(text->selectionCount(), 0);
+        box->setText(QStringLiteral("34"));
+        box->setSelection(1, 1);
+        QCOMPARE(text->selectionCount(), 1);
+        int start = -1;
+        int end = -1;
+        text->selection(0, &start, &end);
+        QCOMPARE(std::pair(start, end), std::pair(1, 2));
+    }
+
+    void numberBoxClampIsAnnouncedBeforeTheFocusLeaves()
+    {
+        // Put back into the range on leaving, the value is announced while the
+        // box still has the focus, so that a reader says it.
+        Windows windows;
+        TSpinEdit* box = windows.form->SpinEdit1;
+        windows.form->activateWindow();
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("9"));
+        AnnouncementRecorder recorder;
+        windows.form->FileListBox1->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(windows.form->FileListBox1->hasFocus());
+        QList<QAccessible::Event> order;
+        for (const Announcement& a : AnnouncementRecorder::heard()) {
+            if (a.type == QAccessible::ValueChanged || a.type == QAccessible::Focus) {
+                order.append(a.type);
+            }
+        }
+        QCOMPARE(order, QList<QAccessible::Event>({QAccessible::ValueChanged, QAccessible::Focus}));
+        QCOMPARE(recorder.about(box, QAccessible::ValueChanged).at(0).value, QVariant(4));
+    }
+
     void numberBoxActionsStep()
     {
         Windows windows;
@@ -442,21 +513,93 @@ private slots:
         QVERIFY(image != nullptr);
         QCOMPARE(image->imageSize(), QSize(48, 16));
         QCOMPARE(image->imagePosition(), form.Image1->mapToGlobal(QPoint(0, 0)));
-        for (TSpeedButton* button : {form.SpeedButton1, form.SpeedButton2, form.SpeedButton3}) {
-            QCOMPARE(recorder.about(button, QAccessible::DescriptionChanged).size(), 1);
-            QCOMPARE(interfaceOf(button)->text(QAccessible::Description),
-                     QStringLiteral("kalem.bmp, 48 × 16 piksel, 2 hücre"));
+        const QStringList states{QString(), QString(), QStringLiteral(", basılı")};
+        const QList<TSpeedButton*> buttons{form.SpeedButton1, form.SpeedButton2, form.SpeedButton3};
+        for (int i = 0; i < buttons.size(); ++i) {
+            QCOMPARE(recorder.about(buttons[i], QAccessible::DescriptionChanged).size(), 1);
+            QCOMPARE(interfaceOf(buttons[i])->text(QAccessible::Description),
+                     QStringLiteral("kalem.bmp, 48 × 16 piksel, 2 hücre") + states[i]);
         }
 
         // A new count redescribes the buttons, not the preview.
         recorder.heard().clear();
         form.SpinEdit1->setValue(4);
         QCOMPARE(recorder.about(form.Image1, QAccessible::DescriptionChanged).size(), 0);
-        for (TSpeedButton* button : {form.SpeedButton1, form.SpeedButton2, form.SpeedButton3}) {
-            QCOMPARE(recorder.about(button, QAccessible::DescriptionChanged).size(), 1);
-            QCOMPARE(interfaceOf(button)->text(QAccessible::Description),
-                     QStringLiteral("kalem.bmp, 48 × 16 piksel, 4 hücre"));
+        for (int i = 0; i < buttons.size(); ++i) {
+            QCOMPARE(recorder.about(buttons[i], QAccessible::DescriptionChanged).size(), 1);
+            QCOMPARE(interfaceOf(buttons[i])->text(QAccessible::Description),
+                     QStringLiteral("kalem.bmp, 48 × 16 piksel, 4 hücre") + states[i]);
         }
+    }
+
+    void pickedEntrySaysWhatThePickDid()
+    {
+        Windows windows;
+        TFileListBox* files = windows.form->FileListBox1;
+        QAccessibleInterface* list = interfaceOf(files);
+        windows.pick(QStringLiteral("silgi.bmp"));
+        windows.pick(QStringLiteral("kalem.bmp"));
+        const QString shown =
+            QStringLiteral("Önizleme ve düğmeler: kalem.bmp, 48 × 16 piksel, 2 hücre");
+        QCOMPARE(list->child(0)->text(QAccessible::Name), QStringLiteral("kalem.bmp"));
+        QCOMPARE(list->child(0)->text(QAccessible::Description), shown);
+        // Only the picked entry says what a pick did.
+        QCOMPARE(list->child(1)->text(QAccessible::Description), QString());
+        // The list names its cursor row and what it says; where-am-I reads it.
+        QCOMPARE(list->text(QAccessible::Description), QStringLiteral("kalem.bmp, ") + shown);
+        // What the entry says follows the count the buttons take later.
+        windows.form->SpinEdit1->setValue(3);
+        QCOMPARE(list->child(0)->text(QAccessible::Description),
+                 QStringLiteral("Önizleme ve düğmeler: kalem.bmp, 48 × 16 piksel, 3 hücre"));
+    }
+
+    void pickIsAnnouncedBeforeItRuns_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("row");
+        QTest::newRow("the first Down, the cursor staying on row 0") << "Down" << 0;
+        QTest::newRow("a click on the cursor row") << "click" << 0;
+        QTest::newRow("a click on another row") << "click" << 1;
+    }
+    void pickIsAnnouncedBeforeItRuns()
+    {
+        // The reader is told of the row before the pick, and asks for what the
+        // row says once the pick is done; so the row's news precedes the focus.
+        QFETCH(QString, how);
+        QFETCH(int, row);
+        Windows windows;
+        TFileListBox* files = windows.form->FileListBox1;
+        windows.form->activateWindow();
+        files->setFocus();
+        QTRY_VERIFY(files->hasFocus());
+        AnnouncementRecorder recorder;
+        const auto aboutRow = [files, row] {
+            QList<QAccessible::Event> events;
+            for (const Announcement& a : AnnouncementRecorder::heard()) {
+                if (a.object == files && a.child == row) {
+                    events << a.type;
+                }
+            }
+            return events;
+        };
+        QList<QAccessible::Event> atPick;
+        const auto pick = files->OnClick;
+        files->OnClick = [&](QObject* sender) {
+            atPick = aboutRow();
+            pick(sender);
+        };
+        if (how == u"Down") {
+            QTest::keyClick(files, Qt::Key_Down);
+        } else {
+            const QRect rect = files->visualRect(files->model()->index(row, 0));
+            QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, rect.center());
+        }
+        QCOMPARE(atPick,
+                 QList<QAccessible::Event>({QAccessible::SelectionAdd,
+                                            QAccessible::DescriptionChanged, QAccessible::Focus}));
+        // Then, once the pick is done, the row's description changes again.
+        QCOMPARE(aboutRow().mid(atPick.size()),
+                 QList<QAccessible::Event>({QAccessible::DescriptionChanged}));
     }
 
     void failedPickLeavesTheDescriptions()
@@ -472,6 +615,11 @@ private slots:
         QCOMPARE(recorder.about(form.Image1, QAccessible::DescriptionChanged).size(), 0);
         QCOMPARE(interfaceOf(form.Image1)->text(QAccessible::Description),
                  QStringLiteral("kalem.bmp, 48 × 16 piksel"));
+        // The entry picked says that its pick failed; the error box says why.
+        QAccessibleInterface* list = interfaceOf(form.FileListBox1);
+        QCOMPARE(list->child(1)->text(QAccessible::Name), QStringLiteral("silgi.bmp"));
+        QCOMPARE(list->child(1)->text(QAccessible::Description), QStringLiteral("Yüklenemedi"));
+        QCOMPARE(list->child(0)->text(QAccessible::Description), QString());
     }
 
     void emptyFileIsDescribedAsEmpty()
@@ -505,9 +653,11 @@ private slots:
         list->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(list->hasFocus());
         QCOMPARE(recorder.about(list, QAccessible::Focus).size(), 1);
-        // Entering, the focus rectangle stands on the first row, unselected.
+        // Entering, the focus rectangle stands on the first row, unselected;
+        // the list's description says so.
         QVERIFY(node->child(0)->state().focused);
         QCOMPARE(stateWords(node->child(0)->state()), QStringLiteral("focusable selectable"));
+        QCOMPARE(node->text(QAccessible::Description), QStringLiteral("kalem.bmp, seçili değil"));
 
         recorder.heard().clear();
         QTest::keyClick(list, Qt::Key_Down); // selects the first row where it stands
@@ -519,7 +669,9 @@ private slots:
         for (const Announcement& a : recorder.about(list, QAccessible::Focus)) {
             focusedRows << a.child;
         }
-        QCOMPARE(focusedRows, QList<int>({1, 0}));
+        // The first Down tells of row 0 though the cursor stays there: the
+        // user chose it.
+        QCOMPARE(focusedRows, QList<int>({0, 1, 0}));
         QVERIFY(node->child(0)->state().focused);
         QCOMPARE(stateWords(node->child(0)->state()),
                  QStringLiteral("focusable selectable selected"));
@@ -567,6 +719,43 @@ private slots:
         QTRY_VERIFY(node->state().expanded);
         actions->doAction(QAccessibleActionInterface::showMenuAction());
         QTRY_VERIFY(!node->state().expanded);
+    }
+
+    void driveBoxChoiceIsItsText()
+    {
+        ErrorBoxRecorder box; // the second volume is not there to be entered
+        Windows windows({{"/", "/dev/sda1", "ext4", "sistem", false},
+                         {"/media/usb", "/dev/sdb1", "vfat", "bellek", false}});
+        TDriveComboBox* drives = windows.form->DriveComboBox1;
+        QAccessibleTextInterface* text = interfaceOf(drives)->textInterface();
+        QVERIFY(text != nullptr);
+        QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("/: [sistem]"));
+        // Highlighted while the box has the keyboard, and then reported selected.
+        QCOMPARE(text->selectionCount(), 0);
+        windows.form->activateWindow();
+        drives->setFocus();
+        QTRY_VERIFY(drives->hasFocus());
+        QCOMPARE(text->selectionCount(), 1);
+        int start = -1;
+        int end = -1;
+        text->selection(0, &start, &end);
+        QCOMPARE(std::pair(start, end), std::pair(0, text->characterCount()));
+
+        // A new choice is a new text: the new one in, then the old one out,
+        // and no move of the focus into the list, which is not shown.
+        QVERIFY(drives->count() > 1);
+        AnnouncementRecorder recorder;
+        const QString before = drives->currentText();
+        drives->setCurrentIndex(1 - drives->currentIndex());
+        const QList<Announcement> inserted = recorder.about(drives, QAccessible::TextInserted);
+        const QList<Announcement> removed = recorder.about(drives, QAccessible::TextRemoved);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(text->text(0, text->characterCount()), drives->currentText());
+        QVERIFY(drives->currentText() != before);
+        QCOMPARE(recorder.about(drives->view(), QAccessible::Focus).size(), 0);
+        QVERIFY(drives->view()->selectionModel()->isSelected(
+            drives->model()->index(drives->currentIndex(), 0)));
     }
 
     void glyphButtonStatesAreAnnounced()
@@ -630,6 +819,31 @@ private slots:
         QVERIFY(!interfaceOf(control)->state().pressed || control->Down());
     }
 
+    void popupMenuIsAnnouncedAsItOpens()
+    {
+        Windows windows;
+        QMenu* menu = windows.form->PopupMenu1;
+        AnnouncementRecorder recorder;
+        menu->popup(windows.form->mapToGlobal(QPoint(100, 100)));
+        QTRY_VERIFY(menu->isVisible());
+        // The menu itself has the keyboard; no item is current until the user
+        // moves to one.
+        QCOMPARE(recorder.about(menu, QAccessible::Focus).size(), 1);
+        QCOMPARE(recorder.about(menu, QAccessible::Focus).at(0).child, -1);
+        QCOMPARE(menu->activeAction(), nullptr);
+        QAccessibleInterface* node = interfaceOf(menu);
+        QCOMPARE(node->text(QAccessible::Name), QStringLiteral("Olvirta"));
+        QCOMPARE(node->text(QAccessible::Description),
+                 QStringLiteral("Çıkış, Program Hakkında..."));
+        // The application lists the open menu, so that a reader finds its place.
+        QAccessibleInterface* application = interfaceOf(qApp);
+        QVERIFY(application->indexOfChild(node) >= 0);
+        QCOMPARE(application->child(application->indexOfChild(node)), node);
+        menu->hide();
+        QTRY_VERIFY(!menu->isVisible());
+        QCOMPARE(application->indexOfChild(node), -1);
+    }
+
     void popupMenuAndItems()
     {
         Windows windows;
@@ -649,6 +863,7 @@ private slots:
         QString role;
         QString name;
         QString description;
+        QStringList texts;
         bool alerted = false;
         AnnouncementRecorder recorder;
         QTimer::singleShot(0, [&] {
@@ -660,13 +875,21 @@ private slots:
             role = roleName(node->role());
             name = node->text(QAccessible::Name);
             description = node->text(QAccessible::Description);
+            for (int i = 0; i < node->childCount(); ++i) {
+                if (node->child(i)->role() == QAccessible::StaticText) {
+                    texts << node->child(i)->text(QAccessible::Name);
+                }
+            }
             alerted = !recorder.about(box, QAccessible::Alert).isEmpty();
             box->button(QMessageBox::Ok)->click();
         });
         ErrorBox::report(std::make_exception_ptr(Exception("Bitmap image is not valid")));
         QCOMPARE(role, roleName(QAccessible::AlertMessage));
         QCOMPARE(name, QStringLiteral("Olvirta"));
-        QCOMPARE(description, QStringLiteral("Bitmap image is not valid."));
+        // The message is the box's one text; a description would have a
+        // reader say it twice.
+        QCOMPARE(texts, QStringList({QStringLiteral("Bitmap image is not valid.")}));
+        QCOMPARE(description, QString());
         QVERIFY(alerted);
     }
 };

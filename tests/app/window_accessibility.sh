@@ -21,21 +21,7 @@ convert -size 48x16 xc:blue -type truecolor "BMP3:$folder/kalem.bmp"
 printf 'This is not a bitmap but plain text, long enough for any header.' >"$folder/bozuk.bmp"
 
 start_display 1024x768
-
-# The accessibility bus and its registry, as a desktop session starts them.
-# Asking whether a name is owned starts nothing, unlike calling the name.
-owned() { # owned <bus option> <name>
-    dbus-send "$1" --print-reply=literal --dest=org.freedesktop.DBus / \
-        org.freedesktop.DBus.NameHasOwner "string:$2" | grep -q true
-}
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-_pids+=("$!")
-wait_until "the accessibility bus" owned --session org.a11y.Bus
-a11y_bus=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
-    org.a11y.Bus.GetAddress | tr -d ' ')
-/usr/libexec/at-spi2-registryd >/dev/null 2>&1 &
-_pids+=("$!")
-wait_until "the accessibility registry" owned --bus="$a11y_bus" org.a11y.atspi.Registry
+start_accessibility_bus # as a desktop session starts it
 
 pushd "$folder" >/dev/null # the program starts in the folder of bitmaps
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 start_program "$program"

@@ -32,6 +32,26 @@ popup_menu_at() {
     return 1
 }
 
+# start_accessibility_bus: the accessibility bus and its registry on the session
+# bus, as a desktop session starts them; sets A11Y_BUS to the bus's address.
+start_accessibility_bus() {
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+    _pids+=("$!")
+    wait_until "the accessibility bus" _name_owned --session org.a11y.Bus
+    A11Y_BUS=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
+        org.a11y.Bus.GetAddress | tr -d ' ')
+    /usr/libexec/at-spi2-registryd >/dev/null 2>&1 &
+    _pids+=("$!")
+    wait_until "the accessibility registry" _name_owned --bus="$A11Y_BUS" org.a11y.atspi.Registry
+}
+
+# _name_owned <bus option> <name>: asking whether a name is owned starts
+# nothing, unlike calling the name.
+_name_owned() {
+    dbus-send "$1" --print-reply=literal --dest=org.freedesktop.DBus / \
+        org.freedesktop.DBus.NameHasOwner "string:$2" | grep -q true
+}
+
 # wait_for_exit <pid>: waits for a process this shell started to end and sets
 # EXIT_CODE to its exit code.
 wait_for_exit() {
