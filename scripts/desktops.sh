@@ -179,14 +179,24 @@ _compositor_said() {
 # _find_screen_origin: waits for the compositor's output window on the screen
 # and takes its place.
 _find_screen_origin() {
-    local id= limit=$((SECONDS + WINDOW_TEST_TIMEOUT))
-    until [ -n "$id" ]; do
+    local limit=$((SECONDS + WINDOW_TEST_TIMEOUT))
+    until _output_window_place; do
         ((SECONDS < limit)) || skip "no output window of the compositor: $(_compositor_said)"
         sleep 0.1
-        id=$(DISPLAY=$SCREEN_DISPLAY xdotool search --onlyvisible --class . 2>/dev/null | head -n 1) ||
-            true
     done
-    read -r SCREEN_ORIGIN_X SCREEN_ORIGIN_Y _ < <(DISPLAY=$SCREEN_DISPLAY client_geometry "$id")
+}
+
+# _output_window_place: sets SCREEN_ORIGIN_* from the first window shown on
+# the screen; fails while there is none.
+_output_window_place() {
+    local id
+    for id in $(DISPLAY=$SCREEN_DISPLAY xwininfo -root -children | awk '/^ +0x/ { print $1 }'); do
+        if [[ $(DISPLAY=$SCREEN_DISPLAY xwininfo -id "$id") == *IsViewable* ]]; then
+            read -r SCREEN_ORIGIN_X SCREEN_ORIGIN_Y _ < <(DISPLAY=$SCREEN_DISPLAY client_geometry "$id")
+            return 0
+        fi
+    done
+    return 1
 }
 
 # _start_probe: shows a small window for the window manager to take.
