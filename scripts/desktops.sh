@@ -118,9 +118,11 @@ start_wayland_native() {
 
 # _start_compositor <compositor> <scale> [--xwayland]: starts it in a new Xvfb
 # of its output's size; sets SCREEN_*, WAYLAND_DISPLAY, _compositor_log, and
-# _compositor_display, a file that will hold the XWayland display's name.
+# _compositor_display, a file that will hold the XWayland display's name. On a
+# loaded machine a compositor now and then gives up while it sets up its
+# output; it is then started again.
 _start_compositor() {
-    local compositor=$1 scale=$2 xwayland=${3:-} width=1024 height=768
+    local compositor=$1 scale=$2 xwayland=${3:-} width=1024 height=768 attempt
     if [ "$scale" != 1 ]; then
         width=800 height=600
     fi
@@ -134,6 +136,17 @@ _start_compositor() {
     _compositor_log=$(mktemp)
     _compositor_display=$(mktemp)
     export WAYLAND_DISPLAY=olvirta-wayland
+    for attempt in 1 2 3; do
+        _launch_compositor "$compositor" "$scale" "$width" "$height" $xwayland
+        _wait_for_output && return 0
+    done
+    skip "$compositor shows no output: $(_compositor_said)"
+}
+
+# _launch_compositor <compositor> <scale> <width> <height> [--xwayland]: sets
+# _compositor_pid.
+_launch_compositor() {
+    local compositor=$1 scale=$2 width=$3 height=$4 xwayland=${5:-}
     case $compositor in
     weston)
         # No panel, so that nothing on the screen changes by itself (its clock).
@@ -143,7 +156,6 @@ _start_compositor() {
         weston --backend=x11-backend.so --config="$config" $xwayland \
             --socket="$WAYLAND_DISPLAY" --width="$width" --height="$height" --scale="$scale" \
             --idle-time=0 >"$_compositor_log" 2>&1 &
-        _pids+=("$!")
         # weston's X11 window manager places windows itself, moves none on
         # request and reports no frame.
         DESKTOP_FRAMES=no
@@ -163,27 +175,30 @@ _start_compositor() {
             --width "$width" --height "$height" --scale "$scale" \
             --no-lockscreen --no-global-shortcuts --no-kactivities "$tell" \
             >"$_compositor_log" 2>&1 &
-        _pids+=("$!")
         ;;
     *) fail "unknown compositor $compositor" ;;
     esac
-    _find_screen_origin
+    _compositor_pid=$!
+    _pids+=("$_compositor_pid")
+}
+
+# _wait_for_output: waits for the compositor's output window on the screen and
+# takes its place as SCREEN_ORIGIN_*; fails if the compositor ends first.
+_wait_for_output() {
+    local limit=$((SECONDS + WINDOW_TEST_TIMEOUT))
+    until _output_window_place; do
+        if _process_gone "$_compositor_pid" || ((SECONDS >= limit)); then
+            kill "$_compositor_pid" 2>/dev/null || true
+            return 1
+        fi
+        sleep 0.1
+    done
 }
 
 # _compositor_said: its complaints, or else its last words.
 _compositor_said() {
     { grep -iE 'fatal|error|fail' "$_compositor_log" || tail -n 3 "$_compositor_log"; } |
         tail -n 4 | tr '\n' ' '
-}
-
-# _find_screen_origin: waits for the compositor's output window on the screen
-# and takes its place.
-_find_screen_origin() {
-    local limit=$((SECONDS + WINDOW_TEST_TIMEOUT))
-    until _output_window_place; do
-        ((SECONDS < limit)) || skip "no output window of the compositor: $(_compositor_said)"
-        sleep 0.1
-    done
 }
 
 # _output_window_place: sets SCREEN_ORIGIN_* from the first window shown on

@@ -17,9 +17,10 @@ program=$1
 desktop=$2
 scale=${3:-1}
 # KWin frames a window some time after it is mapped, so whether the program
-# meets the frame before or after depends on the start: twenty starts there.
+# meets the frame before or after depends on the start: twenty starts on KWin
+# through XWayland, as Plasma runs X11 programs.
 starts=1
-[[ $desktop == kwin_* && $scale == 1 ]] && starts=20
+[[ $desktop == kwin_wayland && $scale == 1 ]] && starts=20
 
 folder=$(mktemp -d)
 trap '_cleanup; rm -rf "$folder"' EXIT
