@@ -57,6 +57,11 @@ bool FirstShowPlacement::eventFilter(QObject* watched, QEvent* event)
         m_shown = true;
         m_window->removeEventFilter(this);
         placeFirstTime();
+    } else if (watched == m_window->windowHandle() && event->type() == QEvent::Expose) {
+        // Qt's own frame is there once the window is on screen.
+        watched->removeEventFilter(this);
+        frameReported(m_window->windowHandle()->frameMargins());
+        endWatch();
     }
     return false;
 }
@@ -70,15 +75,22 @@ void FirstShowPlacement::placeFirstTime()
     } else {
         place(QMargins());
     }
+    m_watching = true;
     if (m_frames) {
         m_watchEnd.start();
+    } else if (QWindow* handle = m_window->windowHandle()) {
+        handle->installEventFilter(this);
     }
 }
 
 std::optional<QMargins> FirstShowPlacement::frameBeforeMapping() const
 {
     if (!m_frames) {
-        return std::nullopt;
+        // Without X11, Qt knows the frame itself: it draws it (Wayland's
+        // client-side decorations) or makes it up (the offscreen platform).
+        // On X11 it would be read from the windows around ours.
+        const QWindow* handle = m_window->windowHandle();
+        return handle != nullptr ? std::optional(handle->frameMargins()) : std::nullopt;
     }
     std::optional<QMargins> frame = m_frames->current();
     if (frame || !m_frames->answersRequests()) {
@@ -97,7 +109,7 @@ void FirstShowPlacement::frameReported(const QMargins& frame)
     // Before the first showing the frame is read when it is needed; afterwards
     // a new plausible one places the window again, once the event that told
     // of it has been handled.
-    if (!m_shown || !m_frames || frame == m_placedWith || !isPlausibleFrame(frame, judgedSize())) {
+    if (!m_watching || frame == m_placedWith || !isPlausibleFrame(frame, judgedSize())) {
         return;
     }
     m_placedWith = frame;
@@ -108,6 +120,7 @@ void FirstShowPlacement::frameReported(const QMargins& frame)
 void FirstShowPlacement::endWatch()
 {
     // From now on the window is the user's to move.
+    m_watching = false;
     m_frames.reset();
 }
 

@@ -24,11 +24,13 @@ QPoint centredOrigin(const QSize& screen, const QSize& window);
 // and title bar included, has exactly that size; without, the client area
 // keeps its size and the frame is added around it.
 //
-// The frame is the one the window manager reports (frameextents.h), asked for
-// as the window is made. Until a plausible one is known the window is placed by
-// its client area alone; each plausible frame reported in the first seconds
-// after the first showing places it again, so a frame that comes late, or
-// changes, still counts.
+// On X11 the frame is the one the window manager reports (frameextents.h),
+// asked for as the window is made. Until a plausible one is known the window is
+// placed by its client area alone; each plausible frame reported in the first
+// seconds after the first showing places it again, so a frame that comes late,
+// or changes, still counts. Elsewhere the frame is Qt's own, taken again once
+// the window is on screen; where the window system draws a frame Qt knows
+// nothing of, the window's size is its client area's.
 class FirstShowPlacement : public QObject {
 public:
     FirstShowPlacement(QWidget* window, std::optional<QSize> outerSize);
@@ -49,6 +51,8 @@ private:
     std::optional<QSize> m_outerSize;
     std::unique_ptr<FrameExtentsWatch> m_frames;
     bool m_shown = false;
+    // Whether a frame reported now places the window again.
+    bool m_watching = false;
     // The frame of the last placement, once the window has been placed.
     std::optional<QMargins> m_placedWith;
     QTimer m_watchEnd;

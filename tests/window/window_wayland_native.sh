@@ -3,9 +3,10 @@
 # The program on a Wayland desktop with no X server to reach (DISPLAY unset):
 # it runs natively, and keeps what a native client can. The compositor places
 # its windows and tells nothing of them, so everything here is read from the
-# screen: the popup menu opens at the pointer, its About command opens the
-# About box, Enter closes it, Çıkış ends the program with exit code 0, and
-# nothing is written to standard error.
+# screen: the window keeps its outer size where Qt draws the frame, the popup
+# menu opens at the pointer, its About command opens the About box, Enter
+# closes it, Çıkış ends the program with exit code 0, and nothing is written to
+# standard error.
 # Usage: window_wayland_native.sh <program> <compositor>
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/../../scripts/desktops.sh"
@@ -77,7 +78,10 @@ desktop_shown() {
 }
 
 echo "--- $compositor without XWayland: the program starts natively"
+# The pointer out of the way, in the corner where it shows least.
+DISPLAY=$SCREEN_DISPLAY xdotool mousemove 10000 10000
 wait_until "the desktop" desktop_shown
+wait_until "the desktop to settle" settled
 empty=$(keep empty)
 pushd "$folder/start" >/dev/null
 env -u DISPLAY "$program" >/dev/null 2>"$errors" &
@@ -89,22 +93,32 @@ wait_until "the main window drawn" settled
 window=$(changed_area "$empty" "$latest")
 read -r ww wh wx wy < <(tr 'x+' '  ' <<<"$window")
 echo "RESULT $compositor natively: the main window with its frame covers $window"
-((ww >= 591 && wh >= 308)) || fail "the main window covers only $window"
+# weston leaves the frame to its clients: Qt draws it, knows it, and the
+# window keeps its outer size.
+[ "${ww}x$wh" = 591x308 ] || fail "the main window with its frame is ${ww}x$wh"
+
+# open_menu: a right-click over the preview panel, four fifths across the
+# window and a quarter down; the popup menu must open with its top-left corner
+# at the pointer. A left click there first makes the window active, so that its
+# title changes no more once the menu is open; the panel takes it as nothing
+# else. Sets mx, my, mh: the menu's corner and height.
+open_menu() {
+    local before menu
+    px=$((wx + ww * 4 / 5)) py=$((wy + wh / 4))
+    DISPLAY=$SCREEN_DISPLAY xdotool mousemove "$px" "$py" click 1
+    latest=
+    wait_until "the window to settle" settled
+    before=$(keep before-menu)
+    DISPLAY=$SCREEN_DISPLAY xdotool click 3
+    wait_until "the popup menu" screen_changed_from "$before"
+    wait_until "the popup menu drawn" settled
+    menu=$(changed_area "$before" "$latest")
+    read -r _ mh mx my < <(tr 'x+' '  ' <<<"$menu")
+    [ "$mx $my" = "$px $py" ] || fail "the popup menu ($menu) does not start at the pointer ($px,$py)"
+}
 
 echo "--- a right-click opens the popup menu with its top-left corner at the pointer"
-# Over the preview panel, which a right-click changes in nothing: four fifths
-# across the window, a quarter down.
-px=$((wx + ww * 4 / 5)) py=$((wy + wh / 4))
-DISPLAY=$SCREEN_DISPLAY xdotool mousemove "$px" "$py"
-latest=
-wait_until "the pointer to rest" settled
-before=$(keep before-menu)
-DISPLAY=$SCREEN_DISPLAY xdotool click 3
-wait_until "the popup menu" screen_changed_from "$before"
-wait_until "the popup menu drawn" settled
-menu=$(changed_area "$before" "$latest")
-read -r mw mh mx my < <(tr 'x+' '  ' <<<"$menu")
-[ "$mx $my" = "$px $py" ] || fail "the popup menu ($menu) does not start at the pointer ($px,$py)"
+open_menu
 
 echo "--- Program Hakkında... opens the About box; Enter closes it"
 before=$(keep menu)
@@ -119,20 +133,11 @@ about_gone() {
     [ "$(blue_pixels "$latest")" = 0 ]
 }
 wait_until "the About box" about_shown
-echo "RESULT $compositor natively: the About box covers $(changed_area "$before" "$latest")"
 DISPLAY=$SCREEN_DISPLAY xdotool key Return
 wait_until "Enter to close the About box" about_gone
 
 echo "--- Çıkış ends the program with exit code 0, nothing on standard error"
-DISPLAY=$SCREEN_DISPLAY xdotool mousemove "$px" "$py"
-latest=
-wait_until "the pointer to rest" settled
-before=$(keep before-menu)
-DISPLAY=$SCREEN_DISPLAY xdotool click 3
-wait_until "the popup menu" screen_changed_from "$before"
-wait_until "the popup menu drawn" settled
-read -r mw mh mx my < <(changed_area "$before" "$latest" | tr 'x+' '  ')
-[ "$mx $my" = "$px $py" ] || fail "the popup menu opened at $mx,$my, the pointer is at $px,$py"
+open_menu
 DISPLAY=$SCREEN_DISPLAY xdotool mousemove $((mx + 20)) $((my + 8)) click 1
 wait_for_exit "$PROGRAM_PID"
 [ "$EXIT_CODE" = 0 ] || fail "exit code after Çıkış is $EXIT_CODE"
