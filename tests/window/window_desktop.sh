@@ -223,6 +223,19 @@ open_about() {
 about_at() {
     [ "$(client_geometry "$about" | cut -d' ' -f1,2)" = "$1 $2" ]
 }
+# close_about: Enter closes the About box. A click on the main window's empty
+# part makes it active again before anything else: weston leaves the
+# activation nowhere when a window closes, and the next click would be the
+# one that activates.
+close_about() {
+    press Return
+    wait_for_no_window "$about_title"
+    click_at $((cx + 580)) $((cy + 200))
+    wait_until "the main window active" main_active
+}
+main_active() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$main" ]
+}
 open_about
 [ "$(client_size "$about")" = "343 266" ] || fail "the About box is $(client_size "$about")"
 read -r left right top bottom < <(frame_extents "$about")
@@ -235,23 +248,20 @@ echo "RESULT $where: About box's client area at $ax,$ay, frame $left $right $top
 screen_shot "desktop-$desktop-$scale-about" >/dev/null
 
 echo "--- Enter closes it; shown again, it stands where it was"
-press Return
-wait_for_no_window "$about_title"
+close_about
 open_about
 if [ "$DESKTOP_PLACES" = yes ]; then
     wait_until "the About box where it stood" about_at "$ax" "$ay"
     xdotool windowmove "$about" 40 60
     wait_until "the About box to move" about_at 40 60
     read -r ax ay _ < <(client_geometry "$about")
-    press Return
-    wait_for_no_window "$about_title"
+    close_about
     open_about
     wait_until "the About box where it was left" about_at "$ax" "$ay"
 else
     echo "RESULT $where: About box shown again at $(client_geometry "$about" | cut -d' ' -f1,2)"
 fi
-press Return
-wait_for_no_window "$about_title"
+close_about
 
 echo "--- Çıkış ends the program with exit code 0, nothing on standard error"
 exit_by_menu
