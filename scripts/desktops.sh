@@ -20,6 +20,7 @@ SCREEN_SCALE=1
 SCREEN_ORIGIN_X=0
 SCREEN_ORIGIN_Y=0
 DESKTOP_PLACES=yes
+
 skip() {
     echo "SKIP: $*"
     exit 77
@@ -55,6 +56,7 @@ start_x11_desktop() {
     case $manager in
     openbox)
         start_display "$size"
+        SCREEN_DISPLAY=$DISPLAY
         return
         ;;
     kwin_x11) command=(kwin_x11 --replace) ;;
