@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config clang-format
     qt6-base-dev qt6-base-dev-tools libgl-dev
+    # The window manager's account of a window's frame, read on X11.
+    libxcb1-dev
     fonts-dejavu-core fonts-dejavu-extra fonts-liberation
     xvfb openbox xdotool x11-utils imagemagick
     clang libclang-rt-14-dev
@@ -21,6 +23,8 @@ packages=(
     # Real desktops for the window tests: X11 window managers and Wayland
     # compositors with XWayland, and Qt's own Wayland platform.
     kwin-x11 kwin-wayland xfwm4 mutter weston xwayland qt6-wayland
+    # KWin's own window frame (Breeze), as Plasma draws it.
+    kwin-style-breeze
     # The clean-root package test and Debian's package checks.
     debootstrap devscripts fonts-liberation2 gdb
     # The screen reader and its voice, and Qt's own translations.

@@ -6,6 +6,8 @@
 # started here are ended when the sourcing shell exits.
 
 WINDOW_TEST_TIMEOUT=${WINDOW_TEST_TIMEOUT:-30}
+# "no" where the window manager reports no frames (_NET_FRAME_EXTENTS).
+DESKTOP_FRAMES=${DESKTOP_FRAMES:-yes}
 _display_deadline=$((SECONDS + WINDOW_TEST_TIMEOUT))
 _pids=()
 
@@ -141,7 +143,14 @@ wait_for_window() {
 _window_ready() {
     local id
     id=$(window_id "$1")
-    [ -n "$id" ] && xprop -id "$id" _NET_FRAME_EXTENTS | grep -q '='
+    [ -n "$id" ] && _managed "$id"
+}
+
+# _managed <id>: the window manager has taken the window (WM_STATE) and, where
+# it reports frames, framed it.
+_managed() {
+    [[ $(xprop -id "$1" WM_STATE 2>/dev/null) == *"window state:"* ]] || return 1
+    [ "$DESKTOP_FRAMES" = no ] || [[ $(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null) == *=* ]]
 }
 
 # client_geometry <id>: "x y width height" of the client area in screen pixels.
@@ -162,9 +171,12 @@ outer_geometry() {
     echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
 }
 
-# frame_extents <id>: "left right top bottom" of the frame the window manager drew.
+# frame_extents <id>: "left right top bottom" of the frame the window manager
+# reports; "0 0 0 0" where it reports none.
 frame_extents() {
-    xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g'
+    local extents
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep '=' | sed 's/.*= //; s/,//g') || true
+    echo "${extents:-0 0 0 0}"
 }
 
 # _process_gone <pid>: it has ended, or is a zombie its parent has not reaped.

@@ -15,16 +15,16 @@
 
 namespace {
 
-int& connectingToWindowSystem(int& argc)
+int& connectingToWindowSystem(int& argc, char** argv)
 {
-    beginWindowSystemConnection();
+    beginWindowSystemConnection(argc, argv);
     return argc;
 }
 
 } // namespace
 
 OlvirtaApplication::OlvirtaApplication(int& argc, char** argv)
-    : QApplication(connectingToWindowSystem(argc), argv)
+    : QApplication(connectingToWindowSystem(argc, argv), argv)
 {
     endWindowSystemConnection();
     // The classic look: two-pixel 3-D frames drawn from the palette's roles.

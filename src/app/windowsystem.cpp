@@ -61,10 +61,55 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
                            copyOf(context.category), text});
 }
 
+void askForPlatform(int argc, char** argv)
+{
+    const QByteArray platform =
+        platformToAskFor(qgetenv("QT_QPA_PLATFORM"), hasPlatformArgument(argc, argv),
+                         qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"));
+    if (!platform.isEmpty()) {
+        qputenv("QT_QPA_PLATFORM", platform);
+    }
+}
+
 } // namespace
 
-void beginWindowSystemConnection()
+QByteArray platformToAskFor(const QByteArray& platformVariable, bool platformArgument,
+                            const QByteArray& display, const QByteArray& waylandDisplay)
 {
+    if (!platformVariable.isEmpty() || platformArgument) {
+        return {};
+    }
+    // On a Wayland desktop that runs XWayland, X11 is asked for: there the
+    // window manager puts a window where the program places it and reports its
+    // frame, so the window opens centred at its outer size. A native Wayland
+    // client gets neither: the compositor places it and keeps the frame to
+    // itself. Naming the platform also keeps Qt from first trying a Wayland
+    // plugin that may not be installed, and warning about it.
+    if (!display.isEmpty()) {
+        return QByteArrayLiteral("xcb");
+    }
+    // No X server: natively, if there is a compositor to talk to.
+    if (!waylandDisplay.isEmpty()) {
+        return QByteArrayLiteral("wayland");
+    }
+    return {};
+}
+
+bool hasPlatformArgument(int argc, char** argv)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "-platform" || argument == "--platform") {
+            return true;
+        }
+    }
+    return false;
+}
+
+void beginWindowSystemConnection(int argc, char** argv)
+{
+    askForPlatform(argc, argv);
+
     // Layouts scale themselves by the font's pixels per inch. Qt's device-pixel
     // scaling (from Xft.dpi, QT_FONT_DPI or the desktop's scale factors) would
     // scale them a second time and draw every bitmap pixel over several screen

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "desktop/windowplacement.h"
 
+#include "desktop/frameextents.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -8,12 +10,17 @@
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 using namespace std::chrono_literals;
 
 namespace {
-constexpr auto kFrameWatchInterval = 10ms;
-constexpr auto kFrameWatchLimit = 2000ms;
+// Window managers that announce answering the request answer within some tens
+// of milliseconds; the window waits that long, unmapped, to open at its place.
+constexpr auto kAnswerWait = 250ms;
+constexpr auto kAnswerPoll = 2ms;
+// Others frame the window after it is mapped, later still on a loaded machine.
+constexpr auto kFrameWatchLimit = 5000ms;
 } // namespace
 
 QPoint centredOrigin(const QSize& screen, const QSize& window)
@@ -28,36 +35,100 @@ FirstShowPlacement::FirstShowPlacement(QWidget* window, std::optional<QSize> out
     : QObject(window), m_window(window), m_outerSize(outerSize)
 {
     window->installEventFilter(this);
-    m_frameWatch.setInterval(kFrameWatchInterval);
-    connect(&m_frameWatch, &QTimer::timeout, this, &FirstShowPlacement::checkFrame);
+    m_watchEnd.setSingleShot(true);
+    m_watchEnd.setInterval(kFrameWatchLimit);
+    connect(&m_watchEnd, &QTimer::timeout, this, &FirstShowPlacement::endWatch);
+    if (FrameExtentsWatch::available()) {
+        // Made now, so that the window manager has time to answer before the
+        // window is first shown.
+        window->createWinId();
+        m_frames = std::make_unique<FrameExtentsWatch>(
+            *window->windowHandle(), [this](const QMargins& frame) { frameReported(frame); });
+        m_frames->request();
+    }
 }
+
+FirstShowPlacement::~FirstShowPlacement() = default;
 
 bool FirstShowPlacement::eventFilter(QObject* watched, QEvent* event)
 {
+    // Shown, but not yet mapped: placed now, it opens where it belongs.
     if (watched == m_window && event->type() == QEvent::Show && !m_shown) {
         m_shown = true;
         m_window->removeEventFilter(this);
-        place(QMargins());
-        // The window manager frames the window some time after it is mapped and
-        // tells no event of it; watch briefly for the frame to place it again.
-        m_frameChecksLeft = kFrameWatchLimit / kFrameWatchInterval;
-        m_frameWatch.start();
+        placeFirstTime();
+    } else if (watched == m_window->windowHandle() && event->type() == QEvent::Expose) {
+        // Qt's own frame is there once the window is on screen.
+        watched->removeEventFilter(this);
+        frameReported(m_window->windowHandle()->frameMargins());
+        endWatch();
     }
     return false;
 }
 
-void FirstShowPlacement::checkFrame()
+void FirstShowPlacement::placeFirstTime()
 {
-    // Ask only once the window is on screen: the platform keeps the first answer
-    // it gets, and one taken before the frame exists would stay empty.
-    const QWindow* handle = m_window->windowHandle();
-    const bool known = handle != nullptr && handle->isExposed() && !handle->frameMargins().isNull();
-    if (known) {
-        place(handle->frameMargins());
+    const std::optional<QMargins> frame = frameBeforeMapping();
+    if (frame && isPlausibleFrame(*frame, judgedSize())) {
+        m_placedWith = frame;
+        place(*frame);
+    } else {
+        place(QMargins());
     }
-    if (known || --m_frameChecksLeft <= 0) {
-        m_frameWatch.stop();
+    m_watching = true;
+    if (m_frames) {
+        m_watchEnd.start();
+    } else if (QWindow* handle = m_window->windowHandle()) {
+        handle->installEventFilter(this);
     }
+}
+
+std::optional<QMargins> FirstShowPlacement::frameBeforeMapping() const
+{
+    if (!m_frames) {
+        // Without X11, Qt knows the frame itself: it draws it (Wayland's
+        // client-side decorations) or makes it up (the offscreen platform).
+        // On X11 it would be read from the windows around ours.
+        const QWindow* handle = m_window->windowHandle();
+        return handle != nullptr ? std::optional(handle->frameMargins()) : std::nullopt;
+    }
+    std::optional<QMargins> frame = m_frames->current();
+    if (frame || !m_frames->answersRequests()) {
+        return frame;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
+    while (!frame && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(kAnswerPoll);
+        frame = m_frames->current();
+    }
+    return frame;
+}
+
+void FirstShowPlacement::frameReported(const QMargins& frame)
+{
+    // Before the first showing the frame is read when it is needed; afterwards
+    // a new plausible one places the window again, once the event that told
+    // of it has been handled.
+    if (!m_watching || frame == m_placedWith || !isPlausibleFrame(frame, judgedSize())) {
+        return;
+    }
+    m_placedWith = frame;
+    QMetaObject::invokeMethod(
+        this, [this, frame] { place(frame); }, Qt::QueuedConnection);
+}
+
+void FirstShowPlacement::endWatch()
+{
+    // From now on the window is the user's to move.
+    m_watching = false;
+    m_frames.reset();
+}
+
+QSize FirstShowPlacement::judgedSize() const
+{
+    // A frame is judged against the outer size it has to fit in, or else the
+    // client area it goes around.
+    return m_outerSize ? *m_outerSize : m_window->size();
 }
 
 void FirstShowPlacement::place(const QMargins& frame)

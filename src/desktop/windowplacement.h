@@ -8,8 +8,10 @@
 #include <QPoint>
 #include <QSize>
 #include <QTimer>
+#include <memory>
 #include <optional>
 
+class FrameExtentsWatch;
 class QWidget;
 
 // Top-left corner that centres a window of outer size `window` on a screen of
@@ -19,23 +21,39 @@ QPoint centredOrigin(const QSize& screen, const QSize& window);
 
 // Centres `window` on the whole primary screen at its first showing and never
 // again. With `outerSize`, the client area is sized so that the window, frame
-// and title bar included, has exactly that size. The window manager adds its
-// frame only after the window is mapped, so the placement is made once more when
-// the frame becomes known.
+// and title bar included, has exactly that size; without, the client area
+// keeps its size and the frame is added around it.
+//
+// On X11 the frame is the one the window manager reports (frameextents.h),
+// asked for as the window is made. Until a plausible one is known the window is
+// placed by its client area alone; each plausible frame reported in the first
+// seconds after the first showing places it again, so a frame that comes late,
+// or changes, still counts. Elsewhere the frame is Qt's own, taken again once
+// the window is on screen; where the window system draws a frame Qt knows
+// nothing of, the window's size is its client area's.
 class FirstShowPlacement : public QObject {
 public:
     FirstShowPlacement(QWidget* window, std::optional<QSize> outerSize);
+    ~FirstShowPlacement() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void placeFirstTime();
+    std::optional<QMargins> frameBeforeMapping() const;
+    void frameReported(const QMargins& frame);
+    void endWatch();
+    QSize judgedSize() const;
     void place(const QMargins& frame);
-    void checkFrame();
 
     QWidget* m_window;
     std::optional<QSize> m_outerSize;
+    std::unique_ptr<FrameExtentsWatch> m_frames;
     bool m_shown = false;
-    QTimer m_frameWatch;
-    int m_frameChecksLeft = 0;
+    // Whether a frame reported now places the window again.
+    bool m_watching = false;
+    // The frame of the last placement, once the window has been placed.
+    std::optional<QMargins> m_placedWith;
+    QTimer m_watchEnd;
 };

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "desktop/formscaling.h"
+#include "desktop/frameextents.h"
 #include "desktop/windowplacement.h"
 
 #include <QTest>
@@ -29,6 +30,57 @@ private slots:
         QFETCH(QSize, window);
         QFETCH(QPoint, origin);
         QCOMPARE(::centredOrigin(screen, window), origin);
+    }
+
+    void frameFromExtents_data()
+    {
+        QTest::addColumn<quint32>("left");
+        QTest::addColumn<quint32>("right");
+        QTest::addColumn<quint32>("top");
+        QTest::addColumn<quint32>("bottom");
+        QTest::addColumn<QMargins>("frame");
+        // QMargins takes left, top, right, bottom; the property left, right, top, bottom.
+        QTest::newRow("order of the property") << 1u << 2u << 20u << 5u << QMargins(1, 20, 2, 5);
+        QTest::newRow("title bar only") << 0u << 0u << 41u << 0u << QMargins(0, 41, 0, 0);
+        QTest::newRow("wrapped below zero")
+            << 0xFFFFFF28u << 0u << 0xFFFFFFB3u << 0u << QMargins(-216, -77, 0, 0);
+    }
+    void frameFromExtents()
+    {
+        QFETCH(quint32, left);
+        QFETCH(quint32, right);
+        QFETCH(quint32, top);
+        QFETCH(quint32, bottom);
+        QFETCH(QMargins, frame);
+        QCOMPARE(::frameFromExtents({left, right, top, bottom}), frame);
+    }
+
+    void isPlausibleFrame_data()
+    {
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("plausible");
+        const QSize main(591, 308);
+        QTest::newRow("none") << QMargins() << main << true;
+        QTest::newRow("openbox") << QMargins(1, 20, 1, 5) << main << true;
+        QTest::newRow("title bar only") << QMargins(0, 41, 0, 0) << main << true;
+        QTest::newRow("leaves one pixel") << QMargins(295, 0, 295, 0) << main << true;
+        QTest::newRow("as wide as the window") << QMargins(295, 0, 296, 0) << main << false;
+        QTest::newRow("as high as the window") << QMargins(0, 300, 0, 8) << main << false;
+        QTest::newRow("parent geometry mistaken for a frame")
+            << QMargins(-216, -77, -217, -230) << main << false;
+        QTest::newRow("one side negative") << QMargins(5, 29, 5, -1) << main << false;
+        QTest::newRow("sides that overflow when added")
+            << QMargins(0, 0x7FFFFFFF, 0, 0x7FFFFFFF) << main << false;
+        QTest::newRow("judged by a client area")
+            << QMargins(5, 29, 5, 5) << QSize(343, 266) << true;
+    }
+    void isPlausibleFrame()
+    {
+        QFETCH(QMargins, frame);
+        QFETCH(QSize, window);
+        QFETCH(bool, plausible);
+        QCOMPARE(::isPlausibleFrame(frame, window), plausible);
     }
 
     void scaleRounded_data()
