@@ -5,6 +5,7 @@
 #include "app/errorbox.h"
 #include "app/windowsystem.h"
 #include "desktop/fonts.h"
+#include "platform/failures.h"
 
 #include "olvirta.xpm"
 
@@ -32,14 +33,5 @@ OlvirtaApplication::OlvirtaApplication(int& argc, char** argv)
     // Compiled in: no image reader to look up at start-up.
     setWindowIcon(QIcon(QPixmap(olvirta_xpm)));
     installAccessibleInterfaces();
-}
-
-bool OlvirtaApplication::notify(QObject* receiver, QEvent* event)
-{
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (...) {
-        ErrorBox::report(std::current_exception());
-        return true;
-    }
+    setFailureReporter(ErrorBox::report);
 }

@@ -5,6 +5,7 @@
 #include "browser/nameorder.h"
 #include "browser/vectorlistmodel.h"
 #include "platform/displaytext.h"
+#include "platform/failures.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -145,7 +146,7 @@ void TFileListBox::readFileNames()
 void TFileListBox::userSelected(int /*row*/)
 {
     if (OnClick) {
-        OnClick(this);
+        runReportingFailure([this] { OnClick(this); });
     }
 }
 

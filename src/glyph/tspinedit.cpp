@@ -5,6 +5,7 @@
 #include "desktop/beep.h"
 #include "glyph/spinvalue.h"
 #include "glyph/tspinbutton.h"
+#include "platform/failures.h"
 
 #include <QKeyEvent>
 #include <QLocale>
@@ -156,6 +157,6 @@ void TSpinEdit::changed()
 {
     announceValue(this, Value());
     if (OnChange) {
-        OnChange(this);
+        runReportingFailure([this] { OnChange(this); });
     }
 }

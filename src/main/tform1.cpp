@@ -13,6 +13,7 @@
 #include "graphics/bitmapreader.h"
 #include "main/tform1accessible.h"
 #include "main/tpanel.h"
+#include "platform/failures.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -152,13 +153,15 @@ void TForm1::bindEvents()
 {
     FileListBox1->OnClick = [this](QObject* sender) { FileListBox1Click(sender); };
     SpinEdit1->OnChange = [this](QObject* sender) { SpinEdit1Change(sender); };
-    // Queued, so that a command runs once the menu has closed, and a failure in it
-    // travels through the event loop to the error box.
+    // Queued, so that a command runs once the menu has closed; its failure is
+    // reported here and never unwinds through the signal.
     connect(
-        k1, &QAction::triggered, this, [this] { k1Click(k1); }, Qt::QueuedConnection);
+        k1, &QAction::triggered, this, [this] { runReportingFailure([this] { k1Click(k1); }); },
+        Qt::QueuedConnection);
     connect(
         ProgramHakknda1, &QAction::triggered, this,
-        [this] { ProgramHakknda1Click(ProgramHakknda1); }, Qt::QueuedConnection);
+        [this] { runReportingFailure([this] { ProgramHakknda1Click(ProgramHakknda1); }); },
+        Qt::QueuedConnection);
 }
 
 void TForm1::chainTabOrder()
