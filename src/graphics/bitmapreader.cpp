@@ -185,7 +185,7 @@ BitmapFile readBitmapFile(const QByteArray& path, SharedDecode* shared)
     const std::optional<FileIdentity> held =
         shared != nullptr ? shared->identity() : std::optional<FileIdentity>();
     std::optional<FileRead> read = callWithDeadline(
-        [path, held](CallProgress& progress) { return openAndDecode(path, held, progress); });
+        path, [path, held](CallProgress& progress) { return openAndDecode(path, held, progress); });
     if (!read) {
         // The volume did not answer in time: as if the file could not be opened.
         throwFor(bmp::Status::CannotOpen, path);

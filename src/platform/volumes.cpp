@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -406,6 +407,24 @@ qsizetype volumeHolding(const QList<Volume>& volumes, QByteArrayView folder)
         if (isUnder(folder, mountPoint) &&
             (best < 0 || mountPoint.size() > volumes.at(best).mountPoint.size())) {
             best = i;
+        }
+    }
+    return best;
+}
+
+QByteArray mountPointHolding(QByteArrayView path)
+{
+    QByteArray absolute = path.toByteArray();
+    if (!absolute.startsWith('/')) {
+        // getcwd reads the kernel's own record of the folder.
+        const std::unique_ptr<char, void (*)(void*)> current(getcwd(nullptr, 0), std::free);
+        absolute = (current ? QByteArray(current.get()) : QByteArray("/")) + '/' + absolute;
+    }
+    const QByteArray normal = lexicallyNormal(absolute);
+    QByteArray best;
+    for (const MountRecord& mount : parseMountInfo(readMountTable())) {
+        if (isUnder(normal, mount.mountPoint) && mount.mountPoint.size() > best.size()) {
+            best = mount.mountPoint;
         }
     }
     return best;

@@ -26,8 +26,11 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -39,6 +42,18 @@ constexpr qint64 kStepBoundMs = 3 * kVolumeDeadline.count() + 2000;
 QString environment(const char* name)
 {
     return QFile::decodeName(qgetenv(name));
+}
+
+// Whether `folder` can be entered now: the share answers, and no call to it
+// is stuck any longer.
+bool entersNow(const QByteArray& folder)
+{
+    try {
+        enterFolder(folder);
+        return true;
+    } catch (const EInOutError&) {
+        return false;
+    }
 }
 
 // The mount and the folder it shows, with a few pictures and folders.
@@ -59,7 +74,14 @@ struct StallMount {
     StallMount& operator=(const StallMount&) = delete;
 
     void stall() const { QFile(gate).open(QIODevice::WriteOnly); }
-    void release() const { QFile::remove(gate); }
+    // The share answers again; returns once a call left stuck on it has come
+    // back, since until then calls to it fail at once.
+    void release() const
+    {
+        QFile::remove(gate);
+        QVERIFY2(QTest::qWaitFor([this] { return entersNow(QFile::encodeName(mount)); }, 10000),
+                 "a call stuck on the share did not come back");
+    }
     QString path(const QString& relative) const { return mount + u'/' + relative; }
 
     QString mount;
@@ -112,6 +134,14 @@ QList<MountRecord> mountsOf(const FolderTree& local, const StallMount& share)
 {
     return {{QFile::encodeName(local.path("disk")), "/dev/sda1", "ext4", "", false},
             {QFile::encodeName(share.mount), "me@nas:/photos", "fuse.sshfs", "", false}};
+}
+
+// The threads of this process, as the kernel lists them.
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task"))
+                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                   .size());
 }
 
 } // namespace
@@ -295,6 +325,104 @@ private slots:
         about.FormCreate(&about);
         QCOMPARE(about.Bosyer->caption(), QStringLiteral(" MB"));
         QVERIFY2(timer.elapsed() < kStepBoundMs, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    void aStalledShareCostsOneWait()
+    {
+        StallMount share;
+        const QByteArray pics = pathBytes(share.path("pics"));
+        QVERIFY(entersNow(pics)); // it answers before the stall
+        share.stall();
+
+        const int threads = threadCount();
+        QElapsedTimer timer;
+        timer.start();
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            try {
+                enterFolder(attempt % 2 == 0 ? pics : pathBytes(share.mount));
+                QFAIL("entering a stalled folder did not fail");
+            } catch (const EInOutError& failure) {
+                QCOMPARE(failure.errorCode(), 21);
+            }
+        }
+        // The first waits for the deadline, the others fail at once: one
+        // deadline in all (the bound is generous, five would be 10 s).
+        QVERIFY2(timer.elapsed() < 2 * kVolumeDeadline.count() + 1000,
+                 qPrintable(QString::number(timer.elapsed())));
+        // The other calls to the share fail at once too, without a thread.
+        QVERIFY(listSubfolders(pics).empty());
+        QVERIFY(listPlainFiles(pics, NameMask(QStringLiteral("*.bmp"))).empty());
+        QVERIFY2(timer.elapsed() < 2 * kVolumeDeadline.count() + 1000,
+                 qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(
+            threadCount() <= threads + 1,
+            qPrintable(QStringLiteral("%1 threads, %2 before").arg(threadCount()).arg(threads)));
+
+        // Once the stuck call returns, the share is tried again.
+        share.release();
+        QVERIFY(QTest::qWaitFor([&pics] { return entersNow(pics); }, 10000));
+        QCOMPARE(listSubfolders(pics).size(), size_t(2));
+    }
+
+    void aLateChangeOfTheWorkingFolderIsUndone_data()
+    {
+        QTest::addColumn<bool>("laterChange");
+        QTest::newRow("back where it was") << false;
+        QTest::newRow("the later change stands") << true;
+    }
+    void aLateChangeOfTheWorkingFolderIsUndone()
+    {
+        QFETCH(bool, laterChange);
+        StallMount share;
+        FolderTree local({"start/", "later/"});
+        const auto cwd = currentFolderFor(local.path("start"));
+        changeWorkingFolder(pathBytes(local.path("start")));
+        QCOMPARE(pathText(currentFolder()), local.path("start"));
+
+        share.stall();
+        changeWorkingFolder(pathBytes(share.path("pics"))); // gives up at the deadline
+        QCOMPARE(pathText(currentFolder()), local.path("start"));
+        QString expected = local.path("start");
+        if (laterChange) {
+            expected = local.path("later");
+            changeWorkingFolder(pathBytes(expected));
+            QCOMPARE(pathText(currentFolder()), expected);
+        }
+
+        // The share answers again, and the change left stuck comes through
+        // late: it must not stay.
+        share.release();
+        QVERIFY(
+            QTest::qWaitFor([&share] { return entersNow(pathBytes(share.path("pics"))); }, 10000));
+        QCOMPARE(pathText(currentFolder()), expected);
+    }
+
+    void aCallRefusedForWantOfAThreadNeverRuns()
+    {
+        // In a process of its own, which limits its threads
+        // (tests/platform/threadlimit.cpp): a call stuck on the share takes
+        // the only worker, and the next finds no thread.
+        StallMount share;
+        share.stall();
+        QProcess helper;
+        helper.start(QStringLiteral(THREADLIMIT_PATH), {share.path("pics")});
+        QVERIFY(helper.waitForStarted());
+        QVERIFY(QTest::qWaitFor(
+            [&helper] { return helper.canReadLine() || helper.state() == QProcess::NotRunning; },
+            30000));
+        if (helper.state() == QProcess::NotRunning) {
+            const QString output = QString::fromLocal8Bit(helper.readAllStandardError());
+            if (helper.exitCode() == 77) {
+                QSKIP(qPrintable(output));
+            }
+            QFAIL(qPrintable(output));
+        }
+        QCOMPARE(helper.readLine().trimmed(), QByteArray("stuck"));
+        share.release();
+        helper.write("released\n");
+        QVERIFY2(helper.waitForFinished(30000), "the helper did not end");
+        QVERIFY2(helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0,
+                 helper.readAllStandardError().constData());
     }
 };
 
