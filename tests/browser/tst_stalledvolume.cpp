@@ -144,6 +144,63 @@ int threadCount()
                    .size());
 }
 
+// A second stall file system, mounted by the test itself, stalled from the
+// start, whose source is written as a path under /dev that leads, once made
+// normal, into the mount itself: "/dev/../<mount point>/x".
+class OddMount {
+public:
+    OddMount()
+    {
+        QDir().mkpath(m_dir.path() + QStringLiteral("/backing"));
+        QDir().mkpath(mountPoint());
+        stall();
+        m_process.start(QStringLiteral(STALLFS_PATH),
+                        {m_dir.path() + QStringLiteral("/backing"), mountPoint(), gate(),
+                         QStringLiteral("-o"), QStringLiteral("fsname=") + source()});
+    }
+    ~OddMount()
+    {
+        QFile::remove(gate());
+        m_process.terminate(); // it unmounts as it ends
+        m_process.waitForFinished(10000);
+    }
+    OddMount(const OddMount&) = delete;
+    OddMount& operator=(const OddMount&) = delete;
+
+    QString mountPoint() const
+    {
+        return QFileInfo(m_dir.path()).canonicalFilePath() + QStringLiteral("/odd");
+    }
+    QString source() const
+    {
+        return QStringLiteral("/dev/..") + mountPoint() + QStringLiteral("/x");
+    }
+    QString gate() const { return m_dir.path() + QStringLiteral("/gate"); }
+    void stall() const { QFile(gate()).open(QIODevice::WriteOnly); }
+    void release() const { QFile::remove(gate()); }
+
+    // The mount point's record in the mount table, once it is there.
+    std::optional<MountRecord> record() const
+    {
+        for (const MountRecord& mount : parseMountInfo(mountTable())) {
+            if (mount.mountPoint == QFile::encodeName(mountPoint())) {
+                return mount;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    static QByteArray mountTable()
+    {
+        QFile table(QStringLiteral("/proc/self/mountinfo"));
+        return table.open(QIODevice::ReadOnly) ? table.readAll() : QByteArray();
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+};
+
 } // namespace
 
 class TestStalledVolume : public QObject {
@@ -395,6 +452,28 @@ private slots:
         QVERIFY(
             QTest::qWaitFor([&share] { return entersNow(pathBytes(share.path("pics"))); }, 10000));
         QCOMPARE(pathText(currentFolder()), expected);
+    }
+
+    void theVolumeListFollowsNoSourceOutOfDev()
+    {
+        // A source that starts with /dev/ but leads, once normal, into a
+        // mounted file system, here a stalled one: the look-up of a label must
+        // not walk into it.
+        const OddMount odd;
+        QVERIFY2(QTest::qWaitFor([&odd] { return odd.record().has_value(); }, 20000),
+                 "the second stall file system was not mounted");
+        QCOMPARE(odd.record()->device, QFile::encodeName(odd.source()));
+
+        auto listed = std::make_shared<std::atomic<bool>>(false);
+        std::thread reader([listed] {
+            volumesOf(mountedFileSystems());
+            listed->store(true);
+        });
+        const bool quick =
+            QTest::qWaitFor([&listed] { return listed->load(); }, int(kVolumeDeadline.count()));
+        odd.release(); // a reader stuck in the mount goes on now
+        reader.join();
+        QVERIFY2(quick, "listing the volumes waited on a stalled mount");
     }
 
     void aCallRefusedForWantOfAThreadNeverRuns()
