@@ -137,6 +137,15 @@ void TForm1::createControls()
     Image1 = place(new TImage(Panel1), "Image1", 10, 10, 150, 70);
 }
 
+TForm1::~TForm1()
+{
+    // The base class closes the window after this, which moves the focus and
+    // can end an edit of the number box; this window's handlers must not run
+    // on it then.
+    FileListBox1->OnClick = nullptr;
+    SpinEdit1->OnChange = nullptr;
+}
+
 void TForm1::createPopupMenu()
 {
     PopupMenu1 = new QMenu(this);
