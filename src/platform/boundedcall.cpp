@@ -181,15 +181,17 @@ public:
     explicit Worker(WorkerPool& pool) : m_pool(pool) {}
 
     // Hands `call` to this worker, which the pool has just taken off its idle
-    // list.
+    // list. Between two running threads this is a store and a load; a sleeping
+    // worker is woken. (Each side stores its own flag before it reads the
+    // other's, so that one of them always sees the other.)
     void give(std::shared_ptr<BoundedCall> call)
     {
-        {
+        m_call = std::move(call); // read by the worker only once m_hasCall says so
+        m_hasCall.store(true, std::memory_order_seq_cst);
+        if (m_sleeps.load(std::memory_order_seq_cst)) {
             std::lock_guard lock(m_mutex);
-            m_call = std::move(call);
-            m_hasCall.store(true, std::memory_order_release);
+            m_given.notify_one();
         }
-        m_given.notify_one();
     }
 
     // The thread's life, from its first call.
@@ -199,12 +201,15 @@ private:
     // Waits for the next call; nothing when the worker is to end.
     std::shared_ptr<BoundedCall> next();
     std::shared_ptr<BoundedCall> takeCall();
+    // True when a call came within `longest`.
+    bool sleepUntilGiven(std::chrono::seconds longest);
 
     WorkerPool& m_pool;
-    std::mutex m_mutex;
-    std::condition_variable m_given;
+    std::atomic<bool> m_hasCall{false}; // m_call is set
+    std::atomic<bool> m_sleeps{false};  // the worker sleeps and must be woken
     std::shared_ptr<BoundedCall> m_call;
-    std::atomic<bool> m_hasCall{false}; // m_call is set, readable without the lock
+    std::mutex m_mutex; // for a worker that sleeps
+    std::condition_variable m_given;
 };
 
 class WorkerPool {
@@ -213,23 +218,26 @@ public:
     // when no thread can be made; the call then never runs.
     void run(const std::shared_ptr<BoundedCall>& call)
     {
-        std::unique_lock lock(m_mutex);
-        if (!m_idle.empty()) {
-            Worker* worker = m_idle.back();
-            m_idle.pop_back();
-            lock.unlock();
+        Worker* worker = m_ready.exchange(nullptr, std::memory_order_acq_rel);
+        if (worker == nullptr) {
+            std::lock_guard lock(m_mutex);
+            if (!m_idle.empty()) {
+                worker = m_idle.back();
+                m_idle.pop_back();
+            }
+        }
+        if (worker != nullptr) {
             worker->give(call);
             return;
         }
-        lock.unlock();
         // The call goes into the new thread itself: when the thread cannot be
         // made, it is dropped with it and runs nowhere.
-        auto worker = std::make_unique<Worker>(*this);
-        std::thread([worker = worker.get(), call]() mutable {
+        auto fresh = std::make_unique<Worker>(*this);
+        std::thread([worker = fresh.get(), call]() mutable {
             worker->work(std::move(call));
             delete worker;
         }).detach();
-        worker.release(); // the thread owns it now
+        fresh.release(); // the thread owns it now
     }
 
     // For a worker whose call has returned, before its caller hears of it, so
@@ -237,8 +245,12 @@ public:
     // call, false when enough others already wait.
     bool keep(Worker* worker)
     {
+        Worker* none = nullptr;
+        if (m_ready.compare_exchange_strong(none, worker, std::memory_order_acq_rel)) {
+            return true;
+        }
         std::lock_guard lock(m_mutex);
-        if (m_idle.size() >= kMaxIdleWorkers) {
+        if (m_idle.size() + 1 >= kMaxIdleWorkers) {
             return false;
         }
         m_idle.push_back(worker);
@@ -246,9 +258,13 @@ public:
     }
 
     // For a worker idle too long: true when it may end, false when a call is on
-    // its way to it (the pool has just taken it off the idle list).
+    // its way to it (a caller has just taken it).
     bool retire(Worker* worker)
     {
+        Worker* self = worker;
+        if (m_ready.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel)) {
+            return true;
+        }
         std::lock_guard lock(m_mutex);
         const auto found = std::find(m_idle.begin(), m_idle.end(), worker);
         if (found == m_idle.end()) {
@@ -259,6 +275,9 @@ public:
     }
 
 private:
+    // The worker that came back last, which the next call takes without a
+    // lock; any others wait in m_idle.
+    std::atomic<Worker*> m_ready{nullptr};
     std::mutex m_mutex;
     std::vector<Worker*> m_idle;
 };
@@ -292,20 +311,28 @@ std::shared_ptr<BoundedCall> Worker::takeCall()
     return std::move(m_call);
 }
 
+bool Worker::sleepUntilGiven(std::chrono::seconds longest)
+{
+    std::unique_lock lock(m_mutex);
+    m_sleeps.store(true, std::memory_order_seq_cst);
+    const bool given = m_given.wait_for(
+        lock, longest, [this] { return m_hasCall.load(std::memory_order_seq_cst); });
+    m_sleeps.store(false, std::memory_order_relaxed);
+    return given;
+}
+
 std::shared_ptr<BoundedCall> Worker::next()
 {
-    lookOutFor([this] { return m_hasCall.load(std::memory_order_acquire); }, g_workersKeepCore);
-    std::unique_lock lock(m_mutex);
-    if (m_given.wait_for(lock, kIdleLifetime,
-                         [this] { return m_hasCall.load(std::memory_order_relaxed); })) {
+    if (lookOutFor([this] { return m_hasCall.load(std::memory_order_acquire); },
+                   g_workersKeepCore) ||
+        sleepUntilGiven(kIdleLifetime)) {
         return takeCall();
     }
-    lock.unlock();
     if (m_pool.retire(this)) {
         return nullptr;
     }
-    lock.lock();
-    m_given.wait(lock, [this] { return m_hasCall.load(std::memory_order_relaxed); });
+    while (!sleepUntilGiven(kIdleLifetime)) {
+    }
     return takeCall();
 }
 
@@ -329,50 +356,52 @@ void CallProgress::tick()
 {
     // No wake-up: the waiter looks at the time of the last tick when its
     // deadline comes, so a steady reader costs it nothing.
-    std::lock_guard lock(m_mutex);
-    m_lastSign = Clock::now();
+    m_lastSign.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
 }
 
 bool CallProgress::settleInTime()
 {
-    std::lock_guard lock(m_mutex);
-    m_settled = m_settled || !m_abandoned.load(std::memory_order_relaxed);
-    return m_settled;
+    const unsigned before = m_state.fetch_or(kSettled, std::memory_order_acq_rel);
+    return (before & kAbandoned) == 0;
 }
 
 bool CallProgress::finish()
 {
-    std::lock_guard lock(m_mutex);
-    m_returned = true;
-    if (m_abandoned.load(std::memory_order_relaxed)) {
+    const unsigned before = m_state.fetch_or(kReturned, std::memory_order_seq_cst);
+    if ((before & kAbandoned) != 0) {
         return false;
     }
-    m_inTime.store(true, std::memory_order_release);
-    m_finished.notify_all();
+    if (m_waiterSleeps.load(std::memory_order_seq_cst)) {
+        std::lock_guard lock(m_mutex);
+        m_finished.notify_all();
+    }
     return true;
 }
 
 bool CallProgress::hasReturned()
 {
-    std::lock_guard lock(m_mutex);
-    return m_returned;
+    return (m_state.load(std::memory_order_acquire) & kReturned) != 0;
 }
 
 bool CallProgress::waitFor(std::chrono::milliseconds deadline)
 {
-    if (lookOutFor([this] { return m_inTime.load(std::memory_order_acquire); },
-                   g_callersKeepCore)) {
+    if (lookOutFor([this] { return hasReturned(); }, g_callersKeepCore)) {
         return true;
     }
     std::unique_lock lock(m_mutex);
+    m_waiterSleeps.store(true, std::memory_order_seq_cst);
     for (;;) {
-        const Clock::time_point end = m_lastSign + deadline;
-        if (m_finished.wait_until(lock, end, [this] { return m_returned; })) {
+        if ((m_state.load(std::memory_order_seq_cst) & kReturned) != 0) {
             return true;
         }
-        if (m_lastSign + deadline <= Clock::now()) {
-            m_abandoned.store(true, std::memory_order_release);
-            return false;
+        // Read-modify-write: the latest tick, not one seen a moment ago.
+        const Clock::time_point end =
+            Clock::time_point(Clock::duration(m_lastSign.fetch_add(0, std::memory_order_acq_rel))) +
+            deadline;
+        if (end <= Clock::now()) {
+            const unsigned before = m_state.fetch_or(kAbandoned, std::memory_order_seq_cst);
+            return (before & kReturned) != 0; // it came back at the last moment
         }
+        m_finished.wait_until(lock, end);
     }
 }

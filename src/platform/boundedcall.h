@@ -41,7 +41,7 @@ public:
     bool settleInTime();
     // Whether the waiter has given up, so that the call need not start what it
     // would only have to undo.
-    bool isAbandoned() const { return m_abandoned.load(std::memory_order_acquire); }
+    bool isAbandoned() const { return (m_state.load(std::memory_order_acquire) & kAbandoned) != 0; }
 
     // For callWithDeadline: the call has returned and its outcome is stored;
     // false when that was too late for its waiter.
@@ -54,14 +54,15 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+    // What has happened to the call, in bits; each is set once.
+    enum : unsigned { kReturned = 1, kAbandoned = 2, kSettled = 4 };
 
-    std::mutex m_mutex;
+    std::atomic<unsigned> m_state{0};
+    // The start, or the last tick.
+    std::atomic<Clock::rep> m_lastSign{Clock::now().time_since_epoch().count()};
+    std::atomic<bool> m_waiterSleeps{false}; // and must be woken
+    std::mutex m_mutex;                      // for a waiter that sleeps
     std::condition_variable m_finished;
-    Clock::time_point m_lastSign = Clock::now(); // the start, or the last tick
-    bool m_returned = false;
-    bool m_settled = false;               // settleInTime() said true
-    std::atomic<bool> m_inTime{false};    // returned before the waiter gave up
-    std::atomic<bool> m_abandoned{false}; // the waiter gave up
 };
 
 namespace detail {
