@@ -136,6 +136,20 @@ QList<MountRecord> mountsOf(const FolderTree& local, const StallMount& share)
             {QFile::encodeName(share.mount), "me@nas:/photos", "fuse.sshfs", "", false}};
 }
 
+// Whether a thread of this process still waits for an answer from a FUSE file
+// system: the kernel names where a thread sleeps in its wchan.
+bool aThreadWaitsOnAFileSystem()
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile wchan(tasks.filePath(task + QStringLiteral("/wchan")));
+        if (wchan.open(QIODevice::ReadOnly) && wchan.readAll().contains("request_wait_answer")) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The threads of this process, as the kernel lists them.
 int threadCount()
 {
@@ -449,6 +463,7 @@ private slots:
         // The share answers again, and the change left stuck comes through
         // late: it must not stay.
         share.release();
+        QVERIFY(QTest::qWaitFor([] { return !aThreadWaitsOnAFileSystem(); }, 10000));
         QVERIFY(
             QTest::qWaitFor([&share] { return entersNow(pathBytes(share.path("pics"))); }, 10000));
         QCOMPARE(pathText(currentFolder()), expected);
