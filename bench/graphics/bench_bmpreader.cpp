@@ -4,7 +4,8 @@
 // stb_image, in the same run; beside them the floor: reading the file in 64 KiB
 // chunks and writing the decoded bytes once into a fresh buffer of the size our
 // reader keeps. Our reader runs on the calling thread, as the others do, and
-// once more as the program calls it, on a thread of its own under a deadline.
+// again as the program calls it, on a thread of its own under a deadline: on
+// its own, and as one target of a pick, which also takes the file's identity.
 // Prints medians and ratios.
 //
 // Usage: bench_bmpreader [FOLDER] [SAMPLES] [NAME] [READS]
@@ -160,6 +161,14 @@ void consume(const QImage& image)
 QImage ours(const QString& path)
 {
     return readBitmapFile(QFile::encodeName(path)).image;
+}
+
+// As one target of a pick reads it: under a deadline, with the file's
+// identity taken for a decode shared with the pick's other targets.
+QImage oursAsATarget(const QString& path)
+{
+    SharedDecode shared;
+    return readBitmapFile(QFile::encodeName(path), &shared).image;
 }
 
 // The same decoding on the calling thread, as the other readers run: what the
@@ -336,8 +345,8 @@ int main(int argc, char** argv)
 
     std::printf("\n| file | ours | Qt | stb | floor | floor, our memory | Qt / ours | stb / ours "
                 "| ours / floor | ours / floor, our memory | ours under a deadline | that / ours "
-                "|\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+                "| as a pick's target | that / ours |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Case& c : cases()) {
         if (c.name.find(only) == std::string::npos) {
             continue;
@@ -361,6 +370,7 @@ int main(int argc, char** argv)
             [&] { floorReadOurMemory(nativePath, kept); },
         };
         readers.push_back([&] { consume(ours(path)); });
+        readers.push_back([&] { consume(oursAsATarget(path)); });
         if (stbReads) {
             readers.push_back([&] { consume(stb(path)); });
         }
@@ -370,16 +380,18 @@ int main(int argc, char** argv)
         const double tFloor = t[2];
         const double tOurFloor = t[3];
         const double tBounded = t[4];
-        const std::optional<double> tStb = stbReads ? std::optional<double>(t[5]) : std::nullopt;
+        const double tTarget = t[5];
+        const std::optional<double> tStb = stbReads ? std::optional<double>(t[6]) : std::nullopt;
 
         const bool micro = c.readsPerSample > 1;
-        std::printf("| %s%s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
+        std::printf("| %s%s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
                     c.name.c_str(), micro ? " (per file)" : "", unit(tOurs, micro).c_str(),
                     unit(tQt, micro).c_str(), tStb ? unit(*tStb, micro).c_str() : "n/a",
                     unit(tFloor, micro).c_str(), unit(tOurFloor, micro).c_str(),
                     ratio(tQt, tOurs).c_str(), ratio(tStb, tOurs).c_str(),
                     ratio(tOurs, tFloor).c_str(), ratio(tOurs, tOurFloor).c_str(),
-                    unit(tBounded, micro).c_str(), ratio(tBounded, tOurs).c_str());
+                    unit(tBounded, micro).c_str(), ratio(tBounded, tOurs).c_str(),
+                    unit(tTarget, micro).c_str(), ratio(tTarget, tOurs).c_str());
         std::fflush(stdout);
     }
     return 0;

@@ -5,10 +5,10 @@
 #include <exception>
 #include <functional>
 
-// The one place where failures reach the user. Every exception that escapes an
-// event handler, a menu command or a window's creation handler ends here: the
-// message is shown in a box captioned with the application title and the
-// program goes on.
+// The one place where failures reach the user. Every exception that ends an
+// event handler, a menu command or a window's creation handler ends here, caught
+// in our own frames (platform/failures.h): the message is shown in a box
+// captioned with the application title and the program goes on.
 class ErrorBox {
 public:
     using Presenter = std::function<void(const QString& caption, const QString& text)>;

@@ -6,6 +6,7 @@
 #include "app/qttranslations.h"
 #include "app/windowsystem.h"
 #include "desktop/fonts.h"
+#include "platform/failures.h"
 
 #include "olvirta.xpm"
 
@@ -34,14 +35,5 @@ OlvirtaApplication::OlvirtaApplication(int& argc, char** argv)
     setWindowIcon(QIcon(QPixmap(olvirta_xpm)));
     loadQtTranslations(*this);
     installAccessibleInterfaces();
-}
-
-bool OlvirtaApplication::notify(QObject* receiver, QEvent* event)
-{
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (...) {
-        ErrorBox::report(std::current_exception());
-        return true;
-    }
+    setFailureReporter(ErrorBox::report);
 }

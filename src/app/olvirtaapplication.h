@@ -3,9 +3,9 @@
 
 #include <QApplication>
 
-// The application object: the program's look, fonts and icon, and the guard
-// around the delivery of every event, which hands escaping failures to the error
-// box so that the event loop goes on.
+// The application object: the program's look, fonts and icon. It hands the
+// error box to the code that reports failures (platform/failures.h); no failure
+// travels through its delivery of events.
 class OlvirtaApplication : public QApplication {
     Q_OBJECT
 public:
@@ -14,6 +14,4 @@ public:
     // The title shown on the task bar and as the caption of the error box.
     QString title() const { return applicationName(); }
     void setTitle(const QString& title) { setApplicationName(title); }
-
-    bool notify(QObject* receiver, QEvent* event) override;
 };

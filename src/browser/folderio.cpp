@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,6 +141,70 @@ EnteredFolder checkAndResolve(const QByteArray& path, const FolderCheck& check)
     return {0, QByteArray(resolved.get())};
 }
 
+// The folder the program last made current in time, held open so that a
+// change that came too late can be undone without looking a path up again.
+// Until the first change it is the folder the process started in.
+struct SettledFolder {
+    std::mutex mutex;
+    int fd = -1;
+    bool started = false;
+};
+
+SettledFolder& settledFolder()
+{
+    // Never destroyed: a late change may still end while the program does.
+    static SettledFolder* const settled = new SettledFolder;
+    return *settled;
+}
+
+void makeCurrent(int folder)
+{
+    if (folder >= 0 && fchdir(folder) != 0) {
+        // Gone or no longer searchable: the current folder stays where it is.
+    }
+}
+
+// Changes into `folder`, on a worker under the deadline. A change that comes
+// after its waiter gave up is undone. Changes run side by side, one perhaps
+// stuck while the next goes through, so each ends by making the folder
+// settled last current again: whichever lands last, that one is current.
+int changeInto(const QByteArray& folder, CallProgress& progress)
+{
+    // The look-up may stall on the volume; it changes nothing.
+    int fd = open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    SettledFolder& settled = settledFolder();
+    {
+        std::lock_guard lock(settled.mutex);
+        if (!settled.started) {
+            settled.started = true;
+            settled.fd = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
+    }
+    if (progress.isAbandoned()) {
+        close(fd);
+        return ETIMEDOUT;
+    }
+    // This may stall too: entering a folder asks its volume for leave.
+    if (fchdir(fd) != 0) {
+        const int error = errno;
+        close(fd);
+        return error;
+    }
+    const bool inTime = progress.settleInTime();
+    std::lock_guard lock(settled.mutex);
+    if (inTime) {
+        std::swap(settled.fd, fd);
+    }
+    if (fd >= 0) {
+        close(fd);
+    }
+    makeCurrent(settled.fd);
+    return 0;
+}
+
 } // namespace
 
 int systemFolderCheck(const QByteArray& path)
@@ -167,7 +232,7 @@ FolderCheck setFolderCheck(FolderCheck check)
 QByteArray enterFolder(const QByteArray& folder)
 {
     const std::optional<EnteredFolder> entered =
-        callWithDeadline([path = folder, check = currentCheck()](CallProgress&) {
+        callWithDeadline(folder, [path = folder, check = currentCheck()](CallProgress&) {
             return checkAndResolve(path, check);
         });
     if (!entered) {
@@ -181,7 +246,7 @@ QByteArray enterFolder(const QByteArray& folder)
 
 bool folderIsGone(const QByteArray& folder)
 {
-    const std::optional<int> error = callWithDeadline([folder](CallProgress&) {
+    const std::optional<int> error = callWithDeadline(folder, [folder](CallProgress&) {
         struct stat info;
         if (stat(folder.constData(), &info) != 0) {
             return errno;
@@ -196,7 +261,8 @@ bool folderIsGone(const QByteArray& folder)
 
 void changeWorkingFolder(const QByteArray& folder)
 {
-    callWithDeadline([folder](CallProgress&) { return chdir(folder.constData()); });
+    callWithDeadline(folder,
+                     [folder](CallProgress& progress) { return changeInto(folder, progress); });
 }
 
 QByteArray currentFolder()
@@ -267,7 +333,7 @@ std::string_view ListedNames::at(size_t index) const
 
 std::optional<ListedNames> listPlainFiles(const QByteArray& folder, const NameMask& mask)
 {
-    return callWithDeadline([folder, mask](CallProgress& progress) {
+    return callWithDeadline(folder, [folder, mask](CallProgress& progress) {
         ListedNames found;
         forEachEntry(folder, progress, [&](int fd, const dirent* entry, std::string_view name) {
             // The name test first: it is cheap and rules out most entries
@@ -282,7 +348,7 @@ std::optional<ListedNames> listPlainFiles(const QByteArray& folder, const NameMa
 
 std::optional<ListedNames> listSubfolders(const QByteArray& folder)
 {
-    return callWithDeadline([folder](CallProgress& progress) {
+    return callWithDeadline(folder, [folder](CallProgress& progress) {
         ListedNames found;
         forEachEntry(folder, progress, [&](int fd, const dirent* entry, std::string_view name) {
             if (entryKind(fd, entry) == S_IFDIR) {

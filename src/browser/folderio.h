@@ -51,7 +51,8 @@ bool folderIsGone(const QByteArray& folder);
 // Makes `folder` the process's current folder, so that the volume the user
 // has left is no longer held busy by it. Nothing depends on the result: when
 // the folder cannot be entered, or its volume does not answer in time, the
-// current folder stays where it was.
+// current folder stays where it was, also once that volume answers again (the
+// change then comes late and is undone, and later changes stand).
 void changeWorkingFolder(const QByteArray& folder);
 
 // The process's current folder as the system reports it, without touching

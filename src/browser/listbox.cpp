@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "browser/listbox.h"
 
+#include "platform/failures.h"
+
 #include <QAbstractItemDelegate>
 #include <QAccessible>
 #include <QGuiApplication>
@@ -392,6 +394,6 @@ void ListBox::showEvent(QShowEvent* event)
     QListView::showEvent(event);
     if (!m_windowCreated) {
         m_windowCreated = true;
-        windowCreated();
+        runReportingFailure([this] { windowCreated(); });
     }
 }

@@ -8,6 +8,7 @@
 #include "browser/tfilelistbox.h"
 #include "browser/vectorlistmodel.h"
 #include "platform/displaytext.h"
+#include "platform/failures.h"
 #include "platform/ioerrors.h"
 
 #include <QKeyEvent>
@@ -161,7 +162,7 @@ void TDirectoryListBox::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
-        openRow(selectedRow());
+        runReportingFailure([this] { openRow(selectedRow()); });
         return;
     }
     ListBox::keyPressEvent(event);
@@ -169,7 +170,7 @@ void TDirectoryListBox::keyPressEvent(QKeyEvent* event)
 
 void TDirectoryListBox::rowDoubleClicked(int row)
 {
-    openRow(row);
+    runReportingFailure([this, row] { openRow(row); });
 }
 
 int TDirectoryListBox::textLeft(int row) const

@@ -42,7 +42,8 @@ public:
     // the old one.
     void setDirectory(const QByteArray& folder);
 
-    // Opens `row` as a double click would.
+    // Opens `row` as a double click would, and throws as setDirectory does; the
+    // double click and the Enter key report the failure.
     void openRow(int row);
 
     const std::vector<Row>& rows() const;

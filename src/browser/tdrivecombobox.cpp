@@ -6,6 +6,7 @@
 #include "browser/pictures.h"
 #include "browser/tdirectorylistbox.h"
 #include "browser/tdrivecomboboxaccessible.h"
+#include "platform/failures.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
@@ -84,11 +85,13 @@ TDriveComboBox::TDriveComboBox(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setMaxVisibleItems(kVisibleEntries);
     setItemDelegate(new DriveEntryDelegate(this));
-    // Every choice the user makes arrives here, from the opened list, the keys
-    // or the wheel. It runs from the event loop, as an event of its own, so
-    // that a failure reaches the error box instead of unwinding through the
-    // signal's emitter.
-    connect(this, &QComboBox::activated, this, &TDriveComboBox::chooseEntry, Qt::QueuedConnection);
+    // Every choice the user makes arrives here, from the opened list or the
+    // keys. It runs from the event loop, once the list has closed, and its
+    // failure is reported here: it never unwinds through the signal.
+    connect(
+        this, &QComboBox::activated, this,
+        [this](int index) { runReportingFailure([this, index] { chooseEntry(index); }); },
+        Qt::QueuedConnection);
     keepChoiceSelected(this);
 }
 
@@ -112,7 +115,7 @@ void TDriveComboBox::showEvent(QShowEvent* event)
     QComboBox::showEvent(event);
     if (!m_windowCreated) {
         m_windowCreated = true;
-        buildDriveList();
+        runReportingFailure([this] { buildDriveList(); });
     }
 }
 

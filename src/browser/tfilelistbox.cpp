@@ -5,6 +5,7 @@
 #include "browser/nameorder.h"
 #include "browser/vectorlistmodel.h"
 #include "platform/displaytext.h"
+#include "platform/failures.h"
 #include "platform/ioerrors.h"
 
 #include <QApplication>
@@ -172,7 +173,7 @@ void TFileListBox::takeNames(ListedNames names)
 void TFileListBox::userSelected(int /*row*/)
 {
     if (OnClick) {
-        OnClick(this);
+        runReportingFailure([this] { OnClick(this); });
     }
 }
 

@@ -51,7 +51,8 @@ public:
     QByteArray SelectedPath() const;
 
     // Fires on every selection the user makes, once it is in place; never
-    // when the program changes or clears the selection.
+    // when the program changes or clears the selection. Its failure is
+    // reported where it is called, and goes no further.
     std::function<void(QObject* sender)> OnClick;
 
     // What a screen reader hears of entry `row` besides its name (what picking

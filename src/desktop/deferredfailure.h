@@ -3,7 +3,8 @@
 
 #include <exception>
 
-// Raises `failure` again from the event loop once the current call has returned,
-// so that it reaches the error box from a clean place. Used where an exception
-// must not unwind through Qt, above all while painting.
-void raiseLater(std::exception_ptr failure);
+// Reports `failure` from the event loop once the current call has returned, so
+// that the error box opens from a clean place. Used where a failure is caught
+// inside Qt's own work, above all while painting, where no nested event loop
+// may run.
+void reportLater(std::exception_ptr failure);

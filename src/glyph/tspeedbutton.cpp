@@ -5,6 +5,7 @@
 #include "desktop/deferredfailure.h"
 #include "desktop/frames.h"
 #include "desktop/systemcolours.h"
+#include "platform/failures.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -41,7 +42,7 @@ const QBrush& heldDownPattern(const QPalette& palette)
     return pattern;
 }
 
-// A failure met while painting is raised from the event loop afterwards; buttons
+// A failure met while painting is reported from the event loop afterwards; buttons
 // that fail in the same redraw share one box.
 void reportDrawingFailure(std::exception_ptr failure)
 {
@@ -52,7 +53,7 @@ void reportDrawingFailure(std::exception_ptr failure)
     pending = true;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [] { pending = false; }, Qt::QueuedConnection);
-    raiseLater(std::move(failure));
+    reportLater(std::move(failure));
 }
 
 bool isInside(const QWidget* widget, const QMouseEvent* event)
@@ -202,7 +203,7 @@ void TSpeedButton::click()
         setDown(!m_down);
     }
     if (OnClick) {
-        OnClick(this);
+        runReportingFailure([this] { OnClick(this); });
     }
 }
 
@@ -307,7 +308,7 @@ void TSpeedButton::mouseDoubleClickEvent(QMouseEvent* event)
     }
     press();
     if (m_down && OnDblClick) {
-        OnDblClick(this);
+        runReportingFailure([this] { OnDblClick(this); });
     }
 }
 
@@ -344,7 +345,7 @@ void TSpeedButton::mouseReleaseEvent(QMouseEvent* event)
     if (inside) {
         update();
         if (OnClick) {
-            OnClick(this);
+            runReportingFailure([this] { OnClick(this); });
         }
     }
 }

@@ -53,6 +53,7 @@ public:
     // The bytes of drawable pixels its state pictures hold now.
     qsizetype pictureBytes() const;
 
+    // A failure in either is reported where it is called, and goes no further.
     std::function<void(QObject* sender)> OnClick;
     std::function<void(QObject* sender)> OnDblClick;
 

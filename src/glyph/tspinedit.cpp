@@ -5,6 +5,7 @@
 #include "desktop/beep.h"
 #include "glyph/spinvalue.h"
 #include "glyph/tspinbutton.h"
+#include "platform/failures.h"
 
 #include <QKeyEvent>
 #include <QLocale>
@@ -158,6 +159,6 @@ void TSpinEdit::resizeEvent(QResizeEvent* event)
 void TSpinEdit::changed()
 {
     if (OnChange) {
-        OnChange(this);
+        runReportingFailure([this] { OnChange(this); });
     }
 }

@@ -30,7 +30,8 @@ public:
 
     TSpinButton* Button() const { return m_button; }
 
-    // Raised after every change of the text.
+    // Raised after every change of the text. Its failure is reported where it
+    // is called, and goes no further.
     std::function<void(QObject* sender)> OnChange;
 
 protected:

@@ -83,26 +83,34 @@ struct FileRead {
     bmp::Image image;
 };
 
-// Opens `path` and decodes it, unless it is the file `held` names. Runs under a
+// Opens `path` and decodes it, unless it is the file `held` names. The file's
+// identity is taken (one more system call, a fifth of a small file's read)
+// only when `identify` says that a shared decode will use it. Runs under a
 // deadline: every read tells `progress`, so that a file read steadily, however
 // large, is never taken for a stalled one. The open may block on a volume that
 // does not answer; the deadline ends the wait. It is non-blocking so that a
 // pipe put under a picture's name is refused at once (it cannot be read as a
 // file) instead of keeping a thread waiting for a writer.
-FileRead openAndDecode(const QByteArray& path, const std::optional<FileIdentity>& held,
-                       CallProgress& progress)
+FileRead openAndDecode(const QByteArray& path, bool identify,
+                       const std::optional<FileIdentity>& held, CallProgress& progress)
 {
     FileRead read;
     const OpenFile file(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    struct stat info {};
-    if (file.fd() < 0 || ::fstat(file.fd(), &info) != 0) {
+    if (file.fd() < 0) {
         read.status = bmp::Status::CannotOpen;
         return read;
     }
-    read.identity = FileIdentity::of(info);
-    if (held == read.identity) {
-        read.isHeld = true;
-        return read;
+    if (identify) {
+        struct stat info {};
+        if (::fstat(file.fd(), &info) != 0) {
+            read.status = bmp::Status::CannotOpen;
+            return read;
+        }
+        read.identity = FileIdentity::of(info);
+        if (held == read.identity) {
+            read.isHeld = true;
+            return read;
+        }
     }
     bmp::FileSource source(file.fd(), [&progress] { progress.tick(); });
     read.status = bmp::decode(source, read.image);
@@ -182,10 +190,13 @@ void SharedDecode::hold(const FileIdentity& identity, const BitmapFile& file)
 
 BitmapFile readBitmapFile(const QByteArray& path, SharedDecode* shared)
 {
+    const bool identify = shared != nullptr;
     const std::optional<FileIdentity> held =
-        shared != nullptr ? shared->identity() : std::optional<FileIdentity>();
-    std::optional<FileRead> read = callWithDeadline(
-        [path, held](CallProgress& progress) { return openAndDecode(path, held, progress); });
+        identify ? shared->identity() : std::optional<FileIdentity>();
+    std::optional<FileRead> read =
+        callWithDeadline(path, [path, identify, held](CallProgress& progress) {
+            return openAndDecode(path, identify, held, progress);
+        });
     if (!read) {
         // The volume did not answer in time: as if the file could not be opened.
         throwFor(bmp::Status::CannotOpen, path);

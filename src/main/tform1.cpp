@@ -13,6 +13,7 @@
 #include "graphics/bitmapreader.h"
 #include "main/tform1accessible.h"
 #include "main/tpanel.h"
+#include "platform/failures.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -137,6 +138,15 @@ void TForm1::createControls()
     Image1 = place(new TImage(Panel1), "Image1", 10, 10, 150, 70);
 }
 
+TForm1::~TForm1()
+{
+    // The base class closes the window after this, which moves the focus and
+    // can end an edit of the number box; this window's handlers must not run
+    // on it then.
+    FileListBox1->OnClick = nullptr;
+    SpinEdit1->OnChange = nullptr;
+}
+
 void TForm1::createPopupMenu()
 {
     PopupMenu1 = new QMenu(this);
@@ -153,13 +163,15 @@ void TForm1::bindEvents()
 {
     FileListBox1->OnClick = [this](QObject* sender) { FileListBox1Click(sender); };
     SpinEdit1->OnChange = [this](QObject* sender) { SpinEdit1Change(sender); };
-    // Queued, so that a command runs once the menu has closed, and a failure in it
-    // travels through the event loop to the error box.
+    // Queued, so that a command runs once the menu has closed; its failure is
+    // reported here and never unwinds through the signal.
     connect(
-        k1, &QAction::triggered, this, [this] { k1Click(k1); }, Qt::QueuedConnection);
+        k1, &QAction::triggered, this, [this] { runReportingFailure([this] { k1Click(k1); }); },
+        Qt::QueuedConnection);
     connect(
         ProgramHakknda1, &QAction::triggered, this,
-        [this] { ProgramHakknda1Click(ProgramHakknda1); }, Qt::QueuedConnection);
+        [this] { runReportingFailure([this] { ProgramHakknda1Click(ProgramHakknda1); }); },
+        Qt::QueuedConnection);
 }
 
 void TForm1::chainTabOrder()

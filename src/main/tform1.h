@@ -23,6 +23,7 @@ class TForm1 : public QWidget {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
 
     // The controls, in the order the window declares them; the window owns them.
     TFileListBox* FileListBox1;

@@ -8,12 +8,16 @@
 // and when the deadline passes the caller goes on as if the volume were not
 // ready, while the call finishes whenever it does and its late result is
 // destroyed on its thread. Nothing waits for such a thread at exit.
+//
+// A volume with a call stuck on it costs that one wait: until the call
+// returns, further calls to the same volume fail at once, as not ready, and
+// take no thread.
 
+#include <QByteArrayView>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,67 +27,111 @@
 // How long the user interface waits on one call to a volume.
 inline constexpr std::chrono::milliseconds kVolumeDeadline{2000};
 
-// What a long call tells its waiter: every tick starts the deadline anew, so
-// that a large file read steadily is never cut off while one read that stalls
-// is.
+// What a call and its waiter tell each other. Every tick of a long call starts
+// the deadline anew, so that a large file read steadily is never cut off while
+// one read that stalls is.
 class CallProgress {
 public:
     void tick();
 
-    // For callWithDeadline: the call has returned and its outcome is stored.
-    void finish();
-    // For callWithDeadline: waits until the call finishes (true) or `deadline`
-    // passes without a tick (false).
+    // For a call whose effect outlasts it (a change of the process's state),
+    // once that effect is made: settles whether it came in time. True: the
+    // effect stays. False: the waiter has already given up, and the call
+    // undoes what it did.
+    bool settleInTime();
+    // Whether the waiter has given up, so that the call need not start what it
+    // would only have to undo.
+    bool isAbandoned() const { return (m_state.load(std::memory_order_acquire) & kAbandoned) != 0; }
+
+    // For callWithDeadline: the call has returned and its outcome is stored;
+    // false when that was too late for its waiter.
+    bool finish();
+    // For callWithDeadline: waits until the call finishes (true), or until
+    // `deadline` passes without a tick (false: the waiter gives up).
     bool waitFor(std::chrono::milliseconds deadline);
+    // For callWithDeadline: whether the call has returned, in time or not.
+    bool hasReturned();
 
 private:
     using Clock = std::chrono::steady_clock;
+    // What has happened to the call, in bits; each is set once.
+    enum : unsigned { kReturned = 1, kAbandoned = 2, kSettled = 4 };
 
-    std::mutex m_mutex;
+    std::atomic<unsigned> m_state{0};
+    // The start, or the last tick.
+    std::atomic<Clock::rep> m_lastSign{Clock::now().time_since_epoch().count()};
+    std::atomic<bool> m_waiterSleeps{false}; // and must be woken
+    std::mutex m_mutex;                      // for a waiter that sleeps
     std::condition_variable m_finished;
-    Clock::time_point m_lastSign = Clock::now(); // the start, or the last tick
-    bool m_done = false;
-    std::atomic<bool> m_doneSeen{false}; // m_done, readable without the lock
 };
 
 namespace detail {
-// Runs `job` on a worker thread: an idle one when there is one, so that the
-// many short calls of browsing and picking do not each pay for a new thread;
-// a new one otherwise, so that a call stuck on a dead volume never holds back
-// the next.
-void runOnWorker(std::packaged_task<void()> job);
+
+// One call on its way to a worker thread and back, shared by its caller and
+// the worker; whichever lets go last frees it, with the call's result.
+class BoundedCall {
+public:
+    BoundedCall() = default;
+    BoundedCall(const BoundedCall&) = delete;
+    BoundedCall& operator=(const BoundedCall&) = delete;
+    virtual ~BoundedCall() = default;
+
+    // Runs the call on the worker; its result, or its failure, is kept.
+    void run() noexcept
+    {
+        try {
+            runCall();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+
+    CallProgress progress;
+    std::exception_ptr failure;
+
+private:
+    virtual void runCall() = 0;
+};
+
+// Runs `call` on a worker thread and waits for it: true when it returned in
+// time. False when `deadline` passed first, and at once, without a thread,
+// while an earlier call to the volume that holds `path` is still stuck (an
+// empty path names no volume). Throws std::system_error when no thread can be
+// made for it; the call then never runs.
+bool runWithDeadline(QByteArrayView path, const std::shared_ptr<BoundedCall>& call,
+                     std::chrono::milliseconds deadline);
+
 } // namespace detail
 
-// Runs `call(CallProgress&)` on a thread of its own and waits until it
-// returns, or until `deadline` passes without it returning or ticking. Returns
-// its result, or nothing when the deadline passed. An exception thrown by the
-// call is thrown here. The call may outlive the caller: it must own what it
-// uses (capture by value) and hold its result in a type that frees itself.
+// Runs `call(CallProgress&)`, which reaches the volume that holds `path`, on a
+// worker thread and waits until it returns, or until `deadline` passes without
+// it returning or ticking. Returns its result, or nothing when the deadline
+// passed or the volume still has a call stuck on it. An exception thrown by the
+// call is thrown here, and so is std::system_error when no thread could be
+// made to run it (it then never runs). The call may outlive the caller: it
+// must own what it uses (capture by value) and hold its result in a type that
+// frees itself.
 template <typename Call>
-auto callWithDeadline(Call call, std::chrono::milliseconds deadline = kVolumeDeadline)
+auto callWithDeadline(QByteArrayView path, Call call,
+                      std::chrono::milliseconds deadline = kVolumeDeadline)
     -> std::optional<std::invoke_result_t<Call&, CallProgress&>>
 {
     using Result = std::invoke_result_t<Call&, CallProgress&>;
-    struct State {
-        CallProgress progress;
+    class Bound final : public detail::BoundedCall {
+    public:
+        explicit Bound(Call&& call) : m_call(std::move(call)) {}
         std::optional<Result> result;
-        std::exception_ptr failure;
-    };
-    auto state = std::make_shared<State>();
-    detail::runOnWorker(std::packaged_task<void()>([state, call = std::move(call)]() mutable {
-        try {
-            state->result.emplace(call(state->progress));
-        } catch (...) {
-            state->failure = std::current_exception();
-        }
-        state->progress.finish();
-    }));
 
-    if (!state->progress.waitFor(deadline)) {
-        return std::nullopt; // the thread holds `state` and frees the late result
+    private:
+        void runCall() override { result.emplace(m_call(progress)); }
+        Call m_call;
+    };
+    const auto bound = std::make_shared<Bound>(std::move(call));
+    if (!detail::runWithDeadline(path, bound, deadline)) {
+        return std::nullopt; // the worker holds `bound` and frees the late result
     }
-    if (state->failure) {
-        std::rethrow_exception(state->failure);
+    if (bound->failure) {
+        std::rethrow_exception(bound->failure);
     }
-    return std::move(state->result);
+    return std::move(bound->result);
 }

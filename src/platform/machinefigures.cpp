@@ -54,7 +54,7 @@ std::int64_t freeBytesOfCurrentVolume()
     // The current folder may be on a share that no longer answers; the
     // figure then reads as a failed query.
     const std::optional<std::int64_t> bytes =
-        callWithDeadline([](CallProgress&) { return freeBytesOnVolumeOf("."); });
+        callWithDeadline(".", [](CallProgress&) { return freeBytesOnVolumeOf("."); });
     return bytes.value_or(-1);
 }
 

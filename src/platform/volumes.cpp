@@ -8,11 +8,14 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <memory>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -199,13 +202,44 @@ QByteArray lexicallyNormal(const QByteArray& path)
     return normal.isEmpty() ? QByteArray("/") : normal;
 }
 
-// The device node that a path under /dev names, following its symbolic links
-// by reading them only (/dev/mapper/x -> /dev/dm-0, /dev/disk/by-uuid/... ->
-// /dev/sda1). The node itself is never opened or stat'ed.
-QByteArray deviceNode(QByteArray path)
+// The target of the link `path`, a normal path under /dev, read without
+// following any link on the way to it and without leaving the file system
+// mounted on /dev: /dev/fd leads into /proc and from there anywhere.
+std::optional<QByteArray> readDeviceLink(const QByteArray& path)
 {
-    for (int hop = 0; hop < 16; ++hop) {
-        const std::optional<QByteArray> target = readLink(path);
+    const int dev = open("/dev", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dev < 0) {
+        return std::nullopt;
+    }
+    open_how how{};
+    how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV;
+    const QByteArray beneath = path.mid(int(sizeof "/dev/") - 1);
+    const int link = int(syscall(SYS_openat2, dev, beneath.constData(), &how, sizeof how));
+    close(dev);
+    if (link < 0) {
+        return std::nullopt;
+    }
+    std::array<char, 4096> target{};
+    const ssize_t length = readlinkat(link, "", target.data(), target.size());
+    close(link);
+    if (length <= 0 || static_cast<size_t>(length) >= target.size()) {
+        return std::nullopt;
+    }
+    return QByteArray(target.data(), length);
+}
+
+// The device node that a mount source names when it is a path under /dev,
+// following its symbolic links by reading them only (/dev/mapper/x ->
+// /dev/dm-0, /dev/disk/by-uuid/... -> /dev/sda1). The path is made normal
+// first, and only a path that stays under /dev is looked at: a source such as
+// "/dev/../media/share/x" would otherwise walk into a mounted file system. The
+// node itself is never opened or stat'ed.
+QByteArray deviceNode(const QByteArray& source)
+{
+    QByteArray path = lexicallyNormal(source);
+    for (int hop = 0; hop < 16 && isUnder(path, "/dev"); ++hop) {
+        const std::optional<QByteArray> target = readDeviceLink(path);
         if (!target) {
             break;
         }
@@ -365,7 +399,7 @@ MountRecord rootFolderRecord()
     // The root may itself be a share that no longer answers: then it is still
     // listed, as a fixed disk of unknown kind.
     const std::optional<std::optional<Facts>> facts =
-        callWithDeadline([](CallProgress&) -> std::optional<Facts> {
+        callWithDeadline("/", [](CallProgress&) -> std::optional<Facts> {
             struct statfs fileSystem {};
             struct stat folder {};
             if (statfs("/", &fileSystem) != 0 || stat("/", &folder) != 0) {
@@ -486,6 +520,24 @@ qsizetype volumeHolding(const QList<Volume>& volumes, QByteArrayView folder)
         if (isUnder(folder, mountPoint) &&
             (best < 0 || mountPoint.size() > volumes.at(best).mountPoint.size())) {
             best = i;
+        }
+    }
+    return best;
+}
+
+QByteArray mountPointHolding(QByteArrayView path)
+{
+    QByteArray absolute = path.toByteArray();
+    if (!absolute.startsWith('/')) {
+        // getcwd reads the kernel's own record of the folder.
+        const std::unique_ptr<char, void (*)(void*)> current(getcwd(nullptr, 0), std::free);
+        absolute = (current ? QByteArray(current.get()) : QByteArray("/")) + '/' + absolute;
+    }
+    const QByteArray normal = lexicallyNormal(absolute);
+    QByteArray best;
+    for (const MountRecord& mount : parseMountInfo(readMountTable())) {
+        if (isUnder(normal, mount.mountPoint) && mount.mountPoint.size() > best.size()) {
+            best = mount.mountPoint;
         }
     }
     return best;

@@ -77,3 +77,9 @@ QList<MountRecord> mountedFileSystems();
 // The index of the volume in `volumes` that holds `folder` (the longest mount
 // point that contains it), or -1.
 qsizetype volumeHolding(const QList<Volume>& volumes, QByteArrayView folder);
+
+// The mount point that holds `path`, from the mount table alone: the longest
+// one above the path, made absolute (from the current folder as the kernel
+// records it) and normal, links left as written. Nothing is asked of any
+// mounted file system.
+QByteArray mountPointHolding(QByteArrayView path);

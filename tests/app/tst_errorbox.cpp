@@ -2,6 +2,7 @@
 #include "app/startup.h"
 #include "desktop/deferredfailure.h"
 #include "platform/exceptions.h"
+#include "platform/failures.h"
 #include "testapp.h"
 
 #include <QAbstractButton>
@@ -13,7 +14,8 @@
 
 namespace {
 
-// A widget whose mouse press fails with a given exception, as a command would.
+// A widget whose mouse press runs a command that may fail, and reports the
+// failure where it calls it, as the controls do.
 class FailingWidget : public QWidget {
 public:
     std::function<void()> onPress;
@@ -23,7 +25,7 @@ protected:
     void mousePressEvent(QMouseEvent*) override
     {
         ++presses;
-        onPress();
+        runReportingFailure(onPress);
     }
 };
 
@@ -128,16 +130,42 @@ private slots:
         QCOMPARE(QWidget::mouseGrabber(), nullptr);
     }
 
-    void failureRaisedLaterArrivesFromTheEventLoop()
+    void failureReportedLaterArrivesFromTheEventLoop()
     {
         ErrorBoxRecorder box;
         try {
             throw Exception("Invalid image size");
         } catch (...) {
-            raiseLater(std::current_exception());
+            reportLater(std::current_exception());
         }
-        QVERIFY(box.texts.isEmpty()); // not while the raising call is still running
+        QVERIFY(box.texts.isEmpty()); // not while the reporting call is still running
         QTRY_COMPARE(box.texts, QStringList{"Invalid image size."});
+    }
+
+    void theStepsAfterAFailureDoNotRun()
+    {
+        ErrorBoxRecorder box;
+        QStringList done;
+        const bool ranToItsEnd = runReportingFailure([&done] {
+            done << "first";
+            throw EInOutError(21, "I/O error 21");
+            done << "second"; // never reached
+        });
+        QVERIFY(!ranToItsEnd);
+        QCOMPARE(done, QStringList{"first"});
+        QCOMPARE(box.texts, QStringList{"I/O error 21."});
+        QVERIFY(runReportingFailure([&done] { done << "next"; }));
+        QCOMPARE(box.texts.size(), 1);
+    }
+
+    void theApplicationHandsInTheErrorBox()
+    {
+        // Reported from anywhere, a failure reaches the one box; without the
+        // application's box it would only be logged.
+        ErrorBoxRecorder box;
+        reportFailure(std::make_exception_ptr(Exception("Stream read error")));
+        QCOMPARE(box.texts, QStringList{"Stream read error."});
+        QCOMPARE(box.captions, QStringList{"Olvirta"});
     }
 
     void guardReportsAndContinues()

@@ -26,8 +26,11 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -47,6 +50,18 @@ enum class Stall { EveryCall, AllButCachedAttributes };
 QString environment(const char* name)
 {
     return QFile::decodeName(qgetenv(name));
+}
+
+// Whether `folder` can be entered now: the share answers, and no call to it
+// is stuck any longer.
+bool entersNow(const QByteArray& folder)
+{
+    try {
+        enterFolder(folder);
+        return true;
+    } catch (const EInOutError&) {
+        return false;
+    }
 }
 
 // The mount and the folder it shows, with a few pictures and folders.
@@ -74,7 +89,14 @@ struct StallMount {
             file.write("cached");
         }
     }
-    void release() const { QFile::remove(gate); }
+    // The share answers again; returns once a call left stuck on it has come
+    // back, since until then calls to it fail at once.
+    void release() const
+    {
+        QFile::remove(gate);
+        QVERIFY2(QTest::qWaitFor([this] { return entersNow(QFile::encodeName(mount)); }, 10000),
+                 "a call stuck on the share did not come back");
+    }
     QString path(const QString& relative) const { return mount + u'/' + relative; }
 
     QString mount;
@@ -128,6 +150,85 @@ QList<MountRecord> mountsOf(const FolderTree& local, const StallMount& share)
     return {{QFile::encodeName(local.path("disk")), "/dev/sda1", "ext4", "", false},
             {QFile::encodeName(share.mount), "me@nas:/photos", "fuse.sshfs", "", false}};
 }
+
+// Whether a thread of this process still waits for an answer from a FUSE file
+// system: the kernel names where a thread sleeps in its wchan.
+bool aThreadWaitsOnAFileSystem()
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile wchan(tasks.filePath(task + QStringLiteral("/wchan")));
+        if (wchan.open(QIODevice::ReadOnly) && wchan.readAll().contains("request_wait_answer")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The threads of this process, as the kernel lists them.
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task"))
+                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                   .size());
+}
+
+// A second stall file system, mounted by the test itself, stalled from the
+// start, whose source is written as a path under /dev that leads, once made
+// normal, into the mount itself: "/dev/../<mount point>/x".
+class OddMount {
+public:
+    OddMount()
+    {
+        QDir().mkpath(m_dir.path() + QStringLiteral("/backing"));
+        QDir().mkpath(mountPoint());
+        stall();
+        m_process.start(QStringLiteral(STALLFS_PATH),
+                        {m_dir.path() + QStringLiteral("/backing"), mountPoint(), gate(),
+                         QStringLiteral("-o"), QStringLiteral("fsname=") + source()});
+    }
+    ~OddMount()
+    {
+        QFile::remove(gate());
+        m_process.terminate(); // it unmounts as it ends
+        m_process.waitForFinished(10000);
+    }
+    OddMount(const OddMount&) = delete;
+    OddMount& operator=(const OddMount&) = delete;
+
+    QString mountPoint() const
+    {
+        return QFileInfo(m_dir.path()).canonicalFilePath() + QStringLiteral("/odd");
+    }
+    QString source() const
+    {
+        return QStringLiteral("/dev/..") + mountPoint() + QStringLiteral("/x");
+    }
+    QString gate() const { return m_dir.path() + QStringLiteral("/gate"); }
+    void stall() const { QFile(gate()).open(QIODevice::WriteOnly); }
+    void release() const { QFile::remove(gate()); }
+
+    // The mount point's record in the mount table, once it is there.
+    std::optional<MountRecord> record() const
+    {
+        for (const MountRecord& mount : parseMountInfo(mountTable())) {
+            if (mount.mountPoint == QFile::encodeName(mountPoint())) {
+                return mount;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    static QByteArray mountTable()
+    {
+        QFile table(QStringLiteral("/proc/self/mountinfo"));
+        return table.open(QIODevice::ReadOnly) ? table.readAll() : QByteArray();
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+};
 
 } // namespace
 
@@ -329,6 +430,129 @@ private slots:
         about.FormCreate(&about);
         QCOMPARE(about.Bosyer->caption(), QStringLiteral(" MB"));
         QVERIFY2(timer.elapsed() < kStepBoundMs, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    void aStalledShareCostsOneWait()
+    {
+        StallMount share;
+        const QByteArray pics = pathBytes(share.path("pics"));
+        QVERIFY(entersNow(pics)); // it answers before the stall
+        share.stall();
+
+        const int threads = threadCount();
+        QElapsedTimer timer;
+        timer.start();
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            try {
+                enterFolder(attempt % 2 == 0 ? pics : pathBytes(share.mount));
+                QFAIL("entering a stalled folder did not fail");
+            } catch (const EInOutError& failure) {
+                QCOMPARE(failure.errorCode(), 21);
+            }
+        }
+        // The first waits for the deadline, the others fail at once: one
+        // deadline in all (the bound is generous, five would be 10 s).
+        QVERIFY2(timer.elapsed() < 2 * kVolumeDeadline.count() + 1000,
+                 qPrintable(QString::number(timer.elapsed())));
+        // The other calls to the share fail at once too, without a thread.
+        QVERIFY(!listSubfolders(pics));
+        QVERIFY(!listPlainFiles(pics, NameMask(QStringLiteral("*.bmp"))));
+        QVERIFY2(timer.elapsed() < 2 * kVolumeDeadline.count() + 1000,
+                 qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(
+            threadCount() <= threads + 1,
+            qPrintable(QStringLiteral("%1 threads, %2 before").arg(threadCount()).arg(threads)));
+
+        // Once the stuck call returns, the share is tried again.
+        share.release();
+        QVERIFY(QTest::qWaitFor([&pics] { return entersNow(pics); }, 10000));
+        const std::optional<ListedNames> subfolders = listSubfolders(pics);
+        QVERIFY(subfolders);
+        QCOMPARE(subfolders->size(), size_t(2));
+    }
+
+    void aLateChangeOfTheWorkingFolderIsUndone_data()
+    {
+        QTest::addColumn<bool>("laterChange");
+        QTest::newRow("back where it was") << false;
+        QTest::newRow("the later change stands") << true;
+    }
+    void aLateChangeOfTheWorkingFolderIsUndone()
+    {
+        QFETCH(bool, laterChange);
+        StallMount share;
+        FolderTree local({"start/", "later/"});
+        const auto cwd = currentFolderFor(local.path("start"));
+        changeWorkingFolder(pathBytes(local.path("start")));
+        QCOMPARE(pathText(currentFolder()), local.path("start"));
+
+        share.stall();
+        changeWorkingFolder(pathBytes(share.path("pics"))); // gives up at the deadline
+        QCOMPARE(pathText(currentFolder()), local.path("start"));
+        QString expected = local.path("start");
+        if (laterChange) {
+            expected = local.path("later");
+            changeWorkingFolder(pathBytes(expected));
+            QCOMPARE(pathText(currentFolder()), expected);
+        }
+
+        // The share answers again, and the change left stuck comes through
+        // late: it must not stay.
+        share.release();
+        QVERIFY(QTest::qWaitFor([] { return !aThreadWaitsOnAFileSystem(); }, 10000));
+        QVERIFY(
+            QTest::qWaitFor([&share] { return entersNow(pathBytes(share.path("pics"))); }, 10000));
+        QCOMPARE(pathText(currentFolder()), expected);
+    }
+
+    void theVolumeListFollowsNoSourceOutOfDev()
+    {
+        // A source that starts with /dev/ but leads, once normal, into a
+        // mounted file system, here a stalled one: the look-up of a label must
+        // not walk into it.
+        const OddMount odd;
+        QVERIFY2(QTest::qWaitFor([&odd] { return odd.record().has_value(); }, 20000),
+                 "the second stall file system was not mounted");
+        QCOMPARE(odd.record()->device, QFile::encodeName(odd.source()));
+
+        auto listed = std::make_shared<std::atomic<bool>>(false);
+        std::thread reader([listed] {
+            volumesOf(mountedFileSystems());
+            listed->store(true);
+        });
+        const bool quick =
+            QTest::qWaitFor([&listed] { return listed->load(); }, int(kVolumeDeadline.count()));
+        odd.release(); // a reader stuck in the mount goes on now
+        reader.join();
+        QVERIFY2(quick, "listing the volumes waited on a stalled mount");
+    }
+
+    void aCallRefusedForWantOfAThreadNeverRuns()
+    {
+        // In a process of its own, which limits its threads
+        // (tests/platform/threadlimit.cpp): a call stuck on the share takes
+        // the only worker, and the next finds no thread.
+        StallMount share;
+        share.stall();
+        QProcess helper;
+        helper.start(QStringLiteral(THREADLIMIT_PATH), {share.path("pics")});
+        QVERIFY(helper.waitForStarted());
+        QVERIFY(QTest::qWaitFor(
+            [&helper] { return helper.canReadLine() || helper.state() == QProcess::NotRunning; },
+            30000));
+        if (helper.state() == QProcess::NotRunning) {
+            const QString output = QString::fromLocal8Bit(helper.readAllStandardError());
+            if (helper.exitCode() == 77) {
+                QSKIP(qPrintable(output));
+            }
+            QFAIL(qPrintable(output));
+        }
+        QCOMPARE(helper.readLine().trimmed(), QByteArray("stuck"));
+        share.release();
+        helper.write("released\n");
+        QVERIFY2(helper.waitForFinished(30000), "the helper did not end");
+        QVERIFY2(helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0,
+                 helper.readAllStandardError().constData());
     }
 };
 

@@ -96,6 +96,7 @@ expect_error_box "$id" choose
 
 echo "--- a folder on the share listed before the stall fails the same way"
 stallfs_release
+stallfs_wait_unstuck "$PROGRAM_PID"
 xdotool key Home End # away to the first volume, then into the share
 share_row=$(tr -cd / <<<"$STALLFS_MOUNT" | wc -c) # the mount point's row: one per part
 # highlighted_row <row> <other-row>: the first is highlighted, the second not.

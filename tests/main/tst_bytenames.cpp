@@ -66,7 +66,10 @@ std::unique_ptr<TForm1> windowStartedIn(const QByteArray& folder)
     }
     auto form = std::make_unique<TForm1>();
     form->show();
-    ::chdir(previous.constData());
+    // Back where we were, unless that was a fixture folder already removed.
+    if (::chdir(previous.constData()) != 0) {
+        QDir::setCurrent(QDir::tempPath());
+    }
     return form;
 }
 

@@ -10,6 +10,7 @@
 #   stallfs_stall, stallfs_release     every call on the mount waits / goes on
 #   stallfs_stall cached               only the calls a client cannot answer from
 #                                      its cache wait (listings, opens, reads)
+#   stallfs_wait_unstuck <pid>         waits until no thread of <pid> waits on it
 #   stallfs_cleanup                    for the script's EXIT trap
 #
 # Where FUSE cannot be used the test is skipped: a message and exit code 77.
@@ -63,6 +64,19 @@ stallfs_stall() {
 
 stallfs_release() {
     rm -f "$STALLFS_GATE"
+}
+
+# A program refuses further calls to a share while one is stuck on it, so a
+# test that goes on after the release waits until the stuck call is back.
+stallfs_wait_unstuck() {
+    local pid=$1 deadline=$((SECONDS + 30))
+    while grep -qs request_wait_answer /proc/"$pid"/task/*/wchan; do
+        if ((SECONDS >= deadline)); then
+            echo "threads of $pid still wait on a file system" >&2
+            return 1
+        fi
+        sleep 0.05
+    done
 }
 
 stallfs_cleanup() {

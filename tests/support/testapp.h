@@ -2,7 +2,7 @@
 #pragma once
 
 // Runs a Qt Test class inside the program's own application object, so that a
-// failure escaping an event handler reaches the error box as in the program.
+// failure ending an event handler reaches the error box as in the program.
 // The box records instead of opening a modal window (see ErrorBoxRecorder).
 
 #include "app/errorbox.h"
@@ -26,10 +26,29 @@ private:
         }};
 };
 
+// The program's application object, but a failure that unwinds through Qt's
+// delivery of an event ends the test at once: failures are reported in our
+// own frames, never thrown through Qt's code.
+class TestApplication : public OlvirtaApplication {
+public:
+    using OlvirtaApplication::OlvirtaApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return OlvirtaApplication::notify(receiver, event);
+        } catch (...) {
+            qFatal("A failure unwound through Qt's delivery of event %d to %s: %s",
+                   int(event->type()), receiver->metaObject()->className(),
+                   qPrintable(ErrorBox::messageOf(std::current_exception())));
+        }
+    }
+};
+
 #define OLVIRTA_TEST_MAIN(TestClass)                                                               \
     int main(int argc, char** argv)                                                                \
     {                                                                                              \
-        OlvirtaApplication app(argc, argv);                                                        \
+        TestApplication app(argc, argv);                                                           \
         app.setTitle(QStringLiteral("Olvirta"));                                                   \
         TestClass test;                                                                            \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
