@@ -38,14 +38,6 @@ FirstShowPlacement::FirstShowPlacement(QWidget* window, std::optional<QSize> out
     m_watchEnd.setSingleShot(true);
     m_watchEnd.setInterval(kFrameWatchLimit);
     connect(&m_watchEnd, &QTimer::timeout, this, &FirstShowPlacement::endWatch);
-    if (FrameExtentsWatch::available()) {
-        // Made now, so that the window manager has time to answer before the
-        // window is first shown.
-        window->createWinId();
-        m_frames = std::make_unique<FrameExtentsWatch>(
-            *window->windowHandle(), [this](const QMargins& frame) { frameReported(frame); });
-        m_frames->request();
-    }
 }
 
 FirstShowPlacement::~FirstShowPlacement() = default;
@@ -56,6 +48,7 @@ bool FirstShowPlacement::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_window && event->type() == QEvent::Show && !m_shown) {
         m_shown = true;
         m_window->removeEventFilter(this);
+        requestFrame();
         placeFirstTime();
     } else if (watched == m_window->windowHandle() && event->type() == QEvent::Expose) {
         // Qt's own frame is there once the window is on screen.
@@ -64,6 +57,22 @@ bool FirstShowPlacement::eventFilter(QObject* watched, QEvent* event)
         endWatch();
     }
     return false;
+}
+
+void FirstShowPlacement::requestFrame()
+{
+    // Asked only now that Qt has made the native window for the showing, never
+    // earlier: a hidden top-level window with a native one is in the
+    // accessibility tree, where screen readers keep its hidden state, and Qt
+    // tells them only that it is showing when it is shown, never that it is
+    // visible. Orca then takes the shown window for an invisible one.
+    QWindow* handle = m_window->windowHandle();
+    if (handle == nullptr || !FrameExtentsWatch::available()) {
+        return;
+    }
+    m_frames = std::make_unique<FrameExtentsWatch>(
+        *handle, [this](const QMargins& frame) { frameReported(frame); });
+    m_frames->request();
 }
 
 void FirstShowPlacement::placeFirstTime()

@@ -25,12 +25,13 @@ QPoint centredOrigin(const QSize& screen, const QSize& window);
 // keeps its size and the frame is added around it.
 //
 // On X11 the frame is the one the window manager reports (frameextents.h),
-// asked for as the window is made. Until a plausible one is known the window is
-// placed by its client area alone; each plausible frame reported in the first
-// seconds after the first showing places it again, so a frame that comes late,
-// or changes, still counts. Elsewhere the frame is Qt's own, taken again once
-// the window is on screen; where the window system draws a frame Qt knows
-// nothing of, the window's size is its client area's.
+// asked for when the window is first shown, before it is mapped. Until a
+// plausible one is known the window is placed by its client area alone; each
+// plausible frame reported in the first seconds after the first showing places
+// it again, so a frame that comes late, or changes, still counts. Elsewhere the
+// frame is Qt's own, taken again once the window is on screen; where the window
+// system draws a frame Qt knows nothing of, the window's size is its client
+// area's.
 class FirstShowPlacement : public QObject {
 public:
     FirstShowPlacement(QWidget* window, std::optional<QSize> outerSize);
@@ -40,6 +41,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void requestFrame();
     void placeFirstTime();
     std::optional<QMargins> frameBeforeMapping() const;
     void frameReported(const QMargins& frame);

@@ -8,6 +8,7 @@
 #include "desktop/windowplacement.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -195,6 +196,19 @@ private:
     int m_count = 0;
 };
 
+// Whether the application's accessible tree, which screen readers read, holds
+// the window.
+bool inAccessibleTree(const QWidget& window)
+{
+    const QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    for (int i = 0; i < application->childCount(); ++i) {
+        if (application->child(i)->object() == &window) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QRect clientFor(const QMargins& frame, const QSize& outer, const QSize& screen)
 {
     const QPoint origin = centredOrigin(screen, outer);
@@ -318,6 +332,27 @@ private slots:
         manager.joinWatch();
         const QSize outer(343 + 10, 266 + 34);
         QCOMPARE(manager.geometryAtMap(), clientFor({5, 29, 5, 5}, outer, m_screen));
+    }
+
+    void hiddenWindowStaysOutOfTheAccessibleTree()
+    {
+        // Screen readers keep the state of a window they saw hidden, and Qt
+        // tells them only "showing" when it is shown: a window made before
+        // its first showing, like the About box, would stay invisible to them.
+        StandInManager manager;
+        manager.announceAnswers();
+        manager.watchFirstWindow(Extents{5, 5, 29, 5});
+        QWidget window;
+        new FirstShowPlacement(&window, kOuterSize);
+        QCoreApplication::processEvents();
+        QVERIFY(!window.testAttribute(Qt::WA_WState_Created));
+        QVERIFY(!inAccessibleTree(window));
+        window.show();
+        QVERIFY(manager.mapped());
+        manager.joinWatch();
+        QVERIFY(manager.requestedBeforeMap());
+        QCOMPARE(manager.geometryAtMap(), clientFor({5, 29, 5, 5}, kOuterSize, m_screen));
+        QVERIFY(inAccessibleTree(window));
     }
 
 private:
