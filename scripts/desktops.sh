@@ -261,11 +261,26 @@ on_screen() {
 # server has seen the pointer arrive: a compositor may pass a click on before
 # the motion that came first.
 click_at() {
-    local sx sy
+    local sx sy deadline=$((SECONDS + WINDOW_TEST_TIMEOUT))
     read -r sx sy < <(on_screen "$1" "$2")
     DISPLAY=$SCREEN_DISPLAY xdotool mousemove "$sx" "$sy"
-    wait_until "the pointer at $1,$2" _pointer_at "$1" "$2"
+    # Now and then weston drops a motion from the screen (its pointer stays
+    # where it was, for good): the pointer is moved again, a pixel off and
+    # back, until it arrives.
+    until _pointer_arrives_at "$1" "$2" 3; do
+        ((SECONDS < deadline)) || fail "timed out waiting for: the pointer at $1,$2"
+        DISPLAY=$SCREEN_DISPLAY xdotool mousemove $((sx + 1)) "$sy" mousemove "$sx" "$sy"
+    done
     DISPLAY=$SCREEN_DISPLAY xdotool click "${3:-1}"
+}
+
+# _pointer_arrives_at <x> <y> <seconds>: whether the pointer gets there in time.
+_pointer_arrives_at() {
+    local until=$((SECONDS + $3))
+    until _pointer_at "$1" "$2"; do
+        ((SECONDS < until)) || return 1
+        sleep 0.05
+    done
 }
 
 _pointer_at() {

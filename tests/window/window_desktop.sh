@@ -99,6 +99,19 @@ exit_by_menu() {
 open_menu_at() {
     menu_x=$((cx + $1)) menu_y=$((cy + $2))
     click_at "$menu_x" "$menu_y" 3
+    if [ "$DESKTOP_PLACES" = no ]; then
+        # Weston places X windows without telling the X server where, and at a
+        # click XWayland at times works the pointer out from a window's old
+        # place: the press and release then reach the program some way off,
+        # and the X server's pointer stays there. The menu's place is the
+        # program's answer to the pointer as the X server gives it.
+        local x y
+        read -r x y < <(xdotool getmouselocation | sed -E 's/^x:([-0-9]+) y:([-0-9]+) .*/\1 \2/')
+        if [ "$x $y" != "$menu_x $menu_y" ]; then
+            echo "NOTE $where: the right-click at $menu_x,$menu_y reached the X server at $x,$y"
+            menu_x=$x menu_y=$y
+        fi
+    fi
     wait_until "the popup menu at the pointer" popup_menu_at "$menu_x" "$menu_y"
 }
 
