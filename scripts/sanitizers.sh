@@ -53,9 +53,13 @@ build_asan() {
 
 test_asan() {
     echo "sanitizers: the test suite under AddressSanitizer and UBSan"
+    # The package is checked from the Release build; tst_largefolder counts the
+    # memory it holds by standing in for malloc, as the sanitizer does itself.
     ASAN_OPTIONS="detect_leaks=1:halt_on_error=1" \
+        LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0" \
         UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-        ctest --test-dir build-asan --output-on-failure -j"$jobs" -E '^package$' -LE tree
+        ctest --test-dir build-asan --output-on-failure -j"$jobs" \
+        -E '^(package|tst_largefolder.*)$' -LE tree
 }
 
 build_tsan() {

@@ -155,8 +155,12 @@ Run runWatched(const QByteArray& program, const QList<QByteArray>& arguments, in
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(errors[1], STDERR_FILENO);
+#ifndef __SANITIZE_ADDRESS__
+        // Under AddressSanitizer its shadow memory alone is terabytes of
+        // address space; the peak below still tells what was held.
         const rlimit space{kGiB, kGiB};
         ::setrlimit(RLIMIT_AS, &space);
+#endif
         if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
             ::_exit(125);
         }
