@@ -55,11 +55,20 @@ test_asan() {
     echo "sanitizers: the test suite under AddressSanitizer and UBSan"
     # The package is checked from the Release build; tst_largefolder counts the
     # memory it holds by standing in for malloc, as the sanitizer does itself.
+    local status=0
     ASAN_OPTIONS="detect_leaks=1:halt_on_error=1" \
         LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0" \
         UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
         ctest --test-dir build-asan --output-on-failure -j"$jobs" \
-        -E '^(package|tst_largefolder.*)$' -LE tree
+        -E '^(package|tst_largefolder.*|window_screenreader)$' -LE tree || status=$?
+    # Qt's accessibility bridge keeps a copy of each key event until the
+    # screen reader answers for it, and frees none it never answers: Orca,
+    # slowed down by the sanitizer, lets some go unanswered. So the walk with
+    # Orca is checked for every error but leaks.
+    ASAN_OPTIONS="detect_leaks=0:halt_on_error=1" \
+        UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+        ctest --test-dir build-asan --output-on-failure -R '^window_screenreader$' || status=$?
+    return "$status"
 }
 
 build_tsan() {

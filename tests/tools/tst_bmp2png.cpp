@@ -152,6 +152,13 @@ Run runWatched(const QByteArray& program, const QList<QByteArray>& arguments, in
         argv.push_back(const_cast<char*>(argument.constData()));
     }
     argv.push_back(nullptr);
+#ifdef __SANITIZE_ADDRESS__
+    // The leak check stops a process's threads by tracing them, which a
+    // traced process cannot; the cases run untraced check for leaks.
+    if (!qgetenv("ASAN_OPTIONS").contains("detect_leaks=0")) {
+        qputenv("ASAN_OPTIONS", qgetenv("ASAN_OPTIONS") + ":detect_leaks=0");
+    }
+#endif
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(errors[1], STDERR_FILENO);
