@@ -32,6 +32,7 @@ skip() {
 # the network namespace; in a namespace of its own a test can neither take nor
 # be handed another session's display. Returns at once inside the namespace.
 enter_private_namespace() {
+    _script_and_arguments=("$@")
     if [ -n "${OLVIRTA_PRIVATE_NAMESPACE:-}" ]; then
         return 0
     fi
@@ -264,14 +265,25 @@ click_at() {
     local sx sy deadline=$((SECONDS + WINDOW_TEST_TIMEOUT))
     read -r sx sy < <(on_screen "$1" "$2")
     DISPLAY=$SCREEN_DISPLAY xdotool mousemove "$sx" "$sy"
-    # Now and then weston drops a motion from the screen (its pointer stays
-    # where it was, for good): the pointer is moved again, a pixel off and
-    # back, until it arrives.
+    # Now and then weston drops a motion from the screen: the pointer is moved
+    # again, a pixel off and back, until it arrives.
     until _pointer_arrives_at "$1" "$2" 3; do
-        ((SECONDS < deadline)) || fail "timed out waiting for: the pointer at $1,$2"
+        ((SECONDS < deadline)) || _no_pointer_input "$1" "$2"
         DISPLAY=$SCREEN_DISPLAY xdotool mousemove $((sx + 1)) "$sy" mousemove "$sx" "$sy"
     done
     DISPLAY=$SCREEN_DISPLAY xdotool click "${3:-1}"
+}
+
+# _no_pointer_input <x> <y>: now and then a nested weston takes no pointer input
+# from its screen at all (its cursor stays at 0,0 while both servers wait for
+# events). The desktop and the program are then started again, once.
+_no_pointer_input() {
+    if [ "${OLVIRTA_DESKTOP_RESTARTED:-}" = yes ]; then
+        fail "timed out waiting for: the pointer at $1,$2"
+    fi
+    echo "NOTE: the compositor takes no pointer input; the desktop and the program start again"
+    _cleanup
+    exec env OLVIRTA_DESKTOP_RESTARTED=yes bash "${_script_and_arguments[@]}"
 }
 
 # _pointer_arrives_at <x> <y> <seconds>: whether the pointer gets there in time.
