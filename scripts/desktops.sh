@@ -43,6 +43,16 @@ enter_private_namespace() {
         bash -c 'mount -t tmpfs -o mode=1777 tmpfs /tmp && exec bash "$@"' bash "$@"
 }
 
+# _start_screen <WIDTHxHEIGHT> <what for>: a fresh runtime folder and the Xvfb
+# the desktop runs on, tried until the display deadline; sets SCREEN_DISPLAY.
+_start_screen() {
+    _private_runtime_dir
+    until _start_xvfb "$1"; do
+        ((SECONDS < _display_deadline)) || skip "no Xvfb $2"
+    done
+    SCREEN_DISPLAY=$DISPLAY
+}
+
 # _private_runtime_dir: a fresh XDG_RUNTIME_DIR, as a session has one.
 _private_runtime_dir() {
     XDG_RUNTIME_DIR=$(mktemp -d)
@@ -67,11 +77,7 @@ start_x11_desktop() {
     *) fail "unknown window manager $manager" ;;
     esac
     command -v "${command[0]}" >/dev/null || skip "$manager is not installed"
-    _private_runtime_dir
-    until _start_xvfb "$size"; do
-        ((SECONDS < _display_deadline)) || skip "no Xvfb for $manager"
-    done
-    SCREEN_DISPLAY=$DISPLAY
+    _start_screen "$size" "for $manager"
     # Shown before the window manager starts, which takes the windows it finds.
     _start_probe
     local log
@@ -130,11 +136,7 @@ _start_compositor() {
         width=800 height=600
     fi
     command -v "$compositor" >/dev/null || skip "$compositor is not installed"
-    _private_runtime_dir
-    until _start_xvfb "$((width * scale))x$((height * scale))"; do
-        ((SECONDS < _display_deadline)) || skip "no Xvfb to nest $compositor in"
-    done
-    SCREEN_DISPLAY=$DISPLAY
+    _start_screen "$((width * scale))x$((height * scale))" "to nest $compositor in"
     SCREEN_SCALE=$scale
     _compositor_log=$(mktemp)
     _compositor_display=$(mktemp)

@@ -56,9 +56,9 @@ test_asan() {
     # The package is checked from the Release build; tst_largefolder counts the
     # memory it holds by standing in for malloc, as the sanitizer does itself.
     local status=0
+    export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
     ASAN_OPTIONS="detect_leaks=1:halt_on_error=1" \
         LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0" \
-        UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
         ctest --test-dir build-asan --output-on-failure -j"$jobs" \
         -E '^(package|tst_largefolder.*|window_screenreader)$' -LE tree || status=$?
     # Qt's accessibility bridge keeps a copy of each key event until the
@@ -66,7 +66,6 @@ test_asan() {
     # slowed down by the sanitizer, lets some go unanswered. So the walk with
     # Orca is checked for every error but leaks.
     ASAN_OPTIONS="detect_leaks=0:halt_on_error=1" \
-        UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
         ctest --test-dir build-asan --output-on-failure -R '^window_screenreader$' || status=$?
     return "$status"
 }
