@@ -41,7 +41,7 @@ public:
     bool settleInTime();
     // Whether the waiter has given up, so that the call need not start what it
     // would only have to undo.
-    bool isAbandoned() const { return (m_state.load(std::memory_order_acquire) & kAbandoned) != 0; }
+    bool isAbandoned() const;
 
     // For callWithDeadline: the call has returned and its outcome is stored;
     // false when that was too late for its waiter.
@@ -50,19 +50,17 @@ public:
     // `deadline` passes without a tick (false: the waiter gives up).
     bool waitFor(std::chrono::milliseconds deadline);
     // For callWithDeadline: whether the call has returned, in time or not.
-    bool hasReturned();
+    bool hasReturned() const;
 
 private:
     using Clock = std::chrono::steady_clock;
-    // What has happened to the call, in bits; each is set once.
-    enum : unsigned { kReturned = 1, kAbandoned = 2, kSettled = 4 };
 
-    std::atomic<unsigned> m_state{0};
-    // The start, or the last tick.
-    std::atomic<Clock::rep> m_lastSign{Clock::now().time_since_epoch().count()};
-    std::atomic<bool> m_waiterSleeps{false}; // and must be woken
-    std::mutex m_mutex;                      // for a waiter that sleeps
+    mutable std::mutex m_mutex;
     std::condition_variable m_finished;
+    bool m_returned = false;  // guarded by m_mutex
+    bool m_abandoned = false; // guarded by m_mutex
+    // The start, or the last tick; a tick takes no lock.
+    std::atomic<Clock::rep> m_lastTick{Clock::now().time_since_epoch().count()};
 };
 
 namespace detail {
