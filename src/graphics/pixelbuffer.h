@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The decoder's own pixel memory: zeroed memory that nothing has touched yet,
-// so that rows the file does not supply cost nothing. A large buffer is a
-// mapping of its own, aligned to 2 MiB and offered to transparent huge pages:
-// on a large image the first touches of fresh pages cost more than the
-// decoding, and one huge page is one fault instead of 512.
+// The decoder's own pixel memory: zeroed memory that nothing has touched yet
+// (calloc maps a large block fresh from the system), so that rows the file
+// does not supply cost nothing.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +24,7 @@ public:
     explicit operator bool() const { return m_data != nullptr; }
 
     // Hands the memory over: it stays valid until `release(info)` is called,
-    // once. Throws std::bad_alloc, keeping the memory, when it cannot.
+    // once.
     using Release = void (*)(void* info);
     struct Handover {
         Release release;
@@ -37,7 +35,6 @@ public:
 private:
     std::uint8_t* m_data = nullptr;
     std::size_t m_size = 0;
-    std::size_t m_mappedBytes = 0; // 0: from calloc
 };
 
 } // namespace bmp
