@@ -18,7 +18,8 @@ packages=(
     qt6-base-private-dev
     at-spi2-core python3-pyatspi dbus-x11 dbus-daemon dbus-bin
     libfuse3-dev fuse3
-    libicu-dev
+    # The mount table, through util-linux's library.
+    libmount-dev
     locales
     # Real desktops for the window tests: X11 window managers and Wayland
     # compositors with XWayland, and Qt's own Wayland platform.

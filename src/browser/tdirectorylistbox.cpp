@@ -27,15 +27,9 @@ constexpr int kTextGap = 4;
 // are different folders here, so both stay.
 void sortFolderRows(std::vector<TDirectoryListBox::Row>& rows)
 {
-    const std::vector<uint32_t> order = NameOrder().sorted(
-        rows.size(), [&rows](uint32_t i) { return rows[i].text; },
-        [&rows](uint32_t i) { return QByteArrayView(rows[i].name); });
-    std::vector<TDirectoryListBox::Row> sorted;
-    sorted.reserve(rows.size());
-    for (const uint32_t index : order) {
-        sorted.push_back(std::move(rows[index]));
-    }
-    rows = std::move(sorted);
+    NameOrder().sort(
+        rows, [](const TDirectoryListBox::Row& row) -> const QString& { return row.text; },
+        [](const TDirectoryListBox::Row& row) { return QByteArrayView(row.name); });
 }
 
 BrowserPicture pictureOf(TDirectoryListBox::RowKind kind)

@@ -41,23 +41,21 @@ private:
     bool m_on = false;
 };
 
-// The entries of `names`, in the order of the names. Each name's text is made
-// twice, for its sort key and for its entry, so that the texts of a large
-// folder are never held beside the keys: making a text costs far less time
-// than holding it costs memory.
+// The entries of `names`, in the order of the names.
 std::vector<TFileListBox::Entry> sortedEntries(const ListedNames& names)
 {
     auto bytesOf = [&names](uint32_t index) {
         const std::string_view name = names.at(index);
         return QByteArrayView(name.data(), static_cast<qsizetype>(name.size()));
     };
-    const std::vector<uint32_t> order = NameOrder().sorted(
-        names.size(), [&bytesOf](uint32_t i) { return displayText(bytesOf(i)); }, bytesOf);
     std::vector<TFileListBox::Entry> entries;
-    entries.reserve(order.size());
-    for (const uint32_t index : order) {
+    entries.reserve(names.size());
+    for (uint32_t index = 0; index < names.size(); ++index) {
         entries.push_back({displayText(bytesOf(index)), index});
     }
+    NameOrder().sort(
+        entries, [](const TFileListBox::Entry& entry) -> const QString& { return entry.text; },
+        [&bytesOf](const TFileListBox::Entry& entry) { return bytesOf(entry.name); });
     return entries;
 }
 

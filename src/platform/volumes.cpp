@@ -7,10 +7,11 @@
 #include <QHash>
 #include <algorithm>
 #include <array>
-#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <libmount/libmount.h>
 #include <linux/openat2.h>
 #include <memory>
 #include <sys/stat.h>
@@ -108,200 +109,6 @@ QString labelText(const MountRecord& mount)
     return QStringLiteral("%1: [%2]").arg(displayText(mount.mountPoint), mount.label.toLower());
 }
 
-int octalDigit(char c)
-{
-    return (c >= '0' && c <= '7') ? c - '0' : -1;
-}
-
-// A mountinfo field with its "\ooo" escapes decoded.
-QByteArray decodeMountInfoField(QByteArrayView field)
-{
-    QByteArray decoded;
-    decoded.reserve(field.size());
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && octalDigit(field[i + 1]) >= 0 &&
-            octalDigit(field[i + 2]) >= 0 && octalDigit(field[i + 3]) >= 0) {
-            decoded.append(static_cast<char>(octalDigit(field[i + 1]) * 64 +
-                                             octalDigit(field[i + 2]) * 8 +
-                                             octalDigit(field[i + 3])));
-            i += 3;
-        } else {
-            decoded.append(field[i]);
-        }
-    }
-    return decoded;
-}
-
-// The record of one mountinfo line:
-//   36 35 98:0 /mnt1 /mnt2 rw,noatime master:1 - ext3 /dev/root rw,errors=continue
-//   id parent dev root mount-point options [optional fields...] - type source super-options
-std::optional<MountRecord> parseMountInfoLine(QByteArrayView line)
-{
-    const QList<QByteArrayView> fields = [line] {
-        QList<QByteArrayView> parts;
-        qsizetype start = 0;
-        for (qsizetype i = 0; i <= line.size(); ++i) {
-            if (i == line.size() || line[i] == ' ') {
-                parts.append(line.sliced(start, i - start));
-                start = i + 1;
-            }
-        }
-        return parts;
-    }();
-    constexpr qsizetype kRoot = 3;
-    constexpr qsizetype kMountPoint = 4;
-    constexpr qsizetype kFirstOptional = 6;
-    qsizetype separator = kFirstOptional;
-    while (separator < fields.size() && fields[separator] != "-") {
-        ++separator;
-    }
-    if (separator + 2 >= fields.size()) {
-        return std::nullopt;
-    }
-    MountRecord mount;
-    mount.root = decodeMountInfoField(fields[kRoot]);
-    mount.mountPoint = decodeMountInfoField(fields[kMountPoint]);
-    mount.fileSystemType = decodeMountInfoField(fields[separator + 1]);
-    mount.device = decodeMountInfoField(fields[separator + 2]);
-    if (!mount.mountPoint.startsWith('/')) {
-        return std::nullopt;
-    }
-    return mount;
-}
-
-std::optional<QByteArray> readLink(const QByteArray& path)
-{
-    std::array<char, 4096> target{};
-    const ssize_t length = readlink(path.constData(), target.data(), target.size());
-    if (length <= 0 || static_cast<size_t>(length) >= target.size()) {
-        return std::nullopt;
-    }
-    return QByteArray(target.data(), length);
-}
-
-// `path` with "." and ".." parts taken out, without asking the system.
-QByteArray lexicallyNormal(const QByteArray& path)
-{
-    QList<QByteArray> parts;
-    for (const QByteArray& part : path.split('/')) {
-        if (part.isEmpty() || part == ".") {
-            continue;
-        }
-        if (part == "..") {
-            if (!parts.isEmpty()) {
-                parts.removeLast();
-            }
-        } else {
-            parts.append(part);
-        }
-    }
-    QByteArray normal;
-    for (const QByteArray& part : parts) {
-        normal += '/' + part;
-    }
-    return normal.isEmpty() ? QByteArray("/") : normal;
-}
-
-// The target of the link `path`, a normal path under /dev, read without
-// following any link on the way to it and without leaving the file system
-// mounted on /dev: /dev/fd leads into /proc and from there anywhere.
-std::optional<QByteArray> readDeviceLink(const QByteArray& path)
-{
-    const int dev = open("/dev", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dev < 0) {
-        return std::nullopt;
-    }
-    open_how how{};
-    how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV;
-    const QByteArray beneath = path.mid(int(sizeof "/dev/") - 1);
-    const int link = int(syscall(SYS_openat2, dev, beneath.constData(), &how, sizeof how));
-    close(dev);
-    if (link < 0) {
-        return std::nullopt;
-    }
-    std::array<char, 4096> target{};
-    const ssize_t length = readlinkat(link, "", target.data(), target.size());
-    close(link);
-    if (length <= 0 || static_cast<size_t>(length) >= target.size()) {
-        return std::nullopt;
-    }
-    return QByteArray(target.data(), length);
-}
-
-// The device node that a mount source names when it is a path under /dev,
-// following its symbolic links by reading them only (/dev/mapper/x ->
-// /dev/dm-0, /dev/disk/by-uuid/... -> /dev/sda1). The path is made normal
-// first, and only a path that stays under /dev is looked at: a source such as
-// "/dev/../media/share/x" would otherwise walk into a mounted file system. The
-// node itself is never opened or stat'ed.
-QByteArray deviceNode(const QByteArray& source)
-{
-    QByteArray path = lexicallyNormal(source);
-    for (int hop = 0; hop < 16 && isUnder(path, "/dev"); ++hop) {
-        const std::optional<QByteArray> target = readDeviceLink(path);
-        if (!target) {
-            break;
-        }
-        const QByteArray folder = path.left(path.lastIndexOf('/'));
-        path = lexicallyNormal(target->startsWith('/') ? *target : folder + '/' + *target);
-    }
-    return path;
-}
-
-QByteArray readSmallFile(const QByteArray& path)
-{
-    const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return QByteArray();
-    }
-    std::array<char, 64> buffer{};
-    const ssize_t length = read(fd, buffer.data(), buffer.size());
-    close(fd);
-    return length > 0 ? QByteArray(buffer.data(), length).trimmed() : QByteArray();
-}
-
-// The block device's removable flag, from sysfs; a partition takes its disk's.
-bool isRemovableNode(const QByteArray& node)
-{
-    if (!node.startsWith("/dev/")) {
-        return false;
-    }
-    const QByteArray name = node.mid(node.lastIndexOf('/') + 1);
-    QByteArray block = "/sys/class/block/" + name;
-    if (!readSmallFile(block + "/partition").isEmpty()) {
-        // .../block/sdb/sdb1: the disk is the folder above the partition.
-        const std::optional<QByteArray> target = readLink(block);
-        if (!target) {
-            return false;
-        }
-        const QByteArray full = lexicallyNormal("/sys/class/block/" + *target);
-        const QByteArray disk = full.left(full.lastIndexOf('/'));
-        return readSmallFile(disk + "/removable") == "1";
-    }
-    return readSmallFile(block + "/removable") == "1";
-}
-
-// Volume labels by device node, from the links udev keeps under
-// /dev/disk/by-label (named by the label, pointing at the node).
-QHash<QByteArray, QString> labelsByDevice()
-{
-    QHash<QByteArray, QString> labels;
-    const QByteArray folder = "/dev/disk/by-label";
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.constData()), closedir);
-    if (!dir) {
-        return labels;
-    }
-    while (const dirent* entry = readdir(dir.get())) {
-        const QByteArray name(entry->d_name);
-        if (name.startsWith('.')) {
-            continue;
-        }
-        labels.insert(deviceNode(folder + '/' + name), displayText(decodeUdevName(name)));
-    }
-    return labels;
-}
-
 int hexDigit(char c)
 {
     if (c >= '0' && c <= '9') {
@@ -316,26 +123,135 @@ int hexDigit(char c)
     return -1;
 }
 
-QByteArray readMountTable()
+QByteArray fromLibmount(const char* text)
 {
-    QByteArray table;
-    const int fd = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return table;
-    }
-    std::array<char, 16384> buffer{};
-    for (;;) {
-        const ssize_t length = read(fd, buffer.data(), buffer.size());
-        if (length < 0 && errno == EINTR) {
+    return text != nullptr ? QByteArray(text) : QByteArray();
+}
+
+// The records of a table libmount has read, in its order.
+QList<MountRecord> recordsOf(libmnt_table* table)
+{
+    QList<MountRecord> mounts;
+    const std::unique_ptr<libmnt_iter, void (*)(libmnt_iter*)> iterator(
+        mnt_new_iter(MNT_ITER_FORWARD), mnt_free_iter);
+    libmnt_fs* fs = nullptr;
+    while (iterator && mnt_table_next_fs(table, iterator.get(), &fs) == 0) {
+        MountRecord mount;
+        mount.mountPoint = fromLibmount(mnt_fs_get_target(fs));
+        if (!mount.mountPoint.startsWith('/')) {
             continue;
         }
-        if (length <= 0) {
-            break;
-        }
-        table.append(buffer.data(), length);
+        mount.device = fromLibmount(mnt_fs_get_source(fs));
+        mount.fileSystemType = fromLibmount(mnt_fs_get_fstype(fs));
+        mount.root = mnt_fs_get_root(fs) != nullptr ? fromLibmount(mnt_fs_get_root(fs)) : "/";
+        mount.deviceNumber = mnt_fs_get_devno(fs);
+        mounts.append(std::move(mount));
     }
+    return mounts;
+}
+
+using Table = std::unique_ptr<libmnt_table, void (*)(libmnt_table*)>;
+
+// A line libmount cannot read is skipped, as the kernel never writes one.
+int skipLine(libmnt_table*, const char*, int)
+{
+    return 1;
+}
+
+// The kernel's mount table of this process. libmount reads the table only; no
+// mounted file system is asked anything.
+QList<MountRecord> systemMountTable()
+{
+    const Table table(mnt_new_table(), mnt_unref_table);
+    if (!table) {
+        return {};
+    }
+    mnt_table_set_parser_errcb(table.get(), skipLine);
+    if (mnt_table_parse_file(table.get(), "/proc/self/mountinfo") != 0) {
+        return {};
+    }
+    return recordsOf(table.get());
+}
+
+QByteArray readSmallFile(const QByteArray& path)
+{
+    const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return QByteArray();
+    }
+    std::array<char, 64> buffer{};
+    const ssize_t length = read(fd, buffer.data(), buffer.size());
     close(fd);
-    return table;
+    return length > 0 ? QByteArray(buffer.data(), length).trimmed() : QByteArray();
+}
+
+// sysfs's folder of the block device with this number; it exists only for
+// file systems on a block device (not tmpfs, overlay, shares, btrfs's own
+// numbers).
+QByteArray sysfsBlockFolder(dev_t device)
+{
+    return "/sys/dev/block/" + QByteArray::number(major(device)) + ':' +
+           QByteArray::number(minor(device));
+}
+
+// The block device's removable flag; a partition takes its disk's, the folder
+// above its own.
+bool isRemovableDevice(dev_t device)
+{
+    const QByteArray folder = sysfsBlockFolder(device);
+    if (!readSmallFile(folder + "/partition").isEmpty()) {
+        return readSmallFile(folder + "/../removable") == "1";
+    }
+    return readSmallFile(folder + "/removable") == "1";
+}
+
+// The device number of the node that `path` names under /dev, following its
+// links only while they stay on the file system mounted there (/dev/fd leads
+// into /proc and from there anywhere); 0 when it names none.
+dev_t deviceNodeNumber(QByteArrayView path)
+{
+    if (!path.startsWith("/dev/")) {
+        return 0;
+    }
+    const int dev = open("/dev", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dev < 0) {
+        return 0;
+    }
+    open_how how{};
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_XDEV | RESOLVE_NO_MAGICLINKS;
+    const QByteArray beneath = path.sliced(5).toByteArray();
+    const int node = int(syscall(SYS_openat2, dev, beneath.constData(), &how, sizeof how));
+    close(dev);
+    if (node < 0) {
+        return 0;
+    }
+    struct stat info {};
+    const bool isBlock = fstat(node, &info) == 0 && S_ISBLK(info.st_mode);
+    close(node);
+    return isBlock ? info.st_rdev : 0;
+}
+
+// Volume labels by device number, from the links udev keeps under
+// /dev/disk/by-label (named by the label, pointing at the node).
+QHash<dev_t, QString> labelsByDevice()
+{
+    QHash<dev_t, QString> labels;
+    const QByteArray folder = "/dev/disk/by-label";
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.constData()), closedir);
+    if (!dir) {
+        return labels;
+    }
+    while (const dirent* entry = readdir(dir.get())) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith('.')) {
+            continue;
+        }
+        if (const dev_t device = deviceNodeNumber(folder + '/' + name); device != 0) {
+            labels.insert(device, displayText(decodeUdevName(name)));
+        }
+    }
+    return labels;
 }
 
 // The type of a file system by the magic number statfs(2) reports, for the
@@ -363,18 +279,41 @@ QByteArray typeOfMagic(unsigned long magic)
     return known != kTypes.end() ? QByteArray(known->second) : QByteArray();
 }
 
-// The block device with this device number, by the link sysfs keeps for it
-// (/sys/dev/block/8:2 -> ../../devices/.../sda/sda2), or empty for file systems
-// on no block device (tmpfs, overlay, network shares).
+// The node of the block device with this number, by the link sysfs keeps for
+// it (/sys/dev/block/8:2 -> ../../devices/.../sda/sda2), or empty.
 QByteArray blockDeviceOf(dev_t device)
 {
-    const QByteArray link = "/sys/dev/block/" + QByteArray::number(major(device)) + ':' +
-                            QByteArray::number(minor(device));
-    const std::optional<QByteArray> target = readLink(link);
-    if (!target) {
+    std::array<char, 4096> target{};
+    const QByteArray link = sysfsBlockFolder(device);
+    const ssize_t length = readlink(link.constData(), target.data(), target.size());
+    if (length <= 0 || static_cast<size_t>(length) >= target.size()) {
         return QByteArray();
     }
-    return "/dev/" + target->mid(target->lastIndexOf('/') + 1);
+    const QByteArray path(target.data(), length);
+    return "/dev/" + path.mid(path.lastIndexOf('/') + 1);
+}
+
+// `path` with "." and ".." parts taken out, without asking the system.
+QByteArray lexicallyNormal(const QByteArray& path)
+{
+    QList<QByteArray> parts;
+    for (const QByteArray& part : path.split('/')) {
+        if (part.isEmpty() || part == ".") {
+            continue;
+        }
+        if (part == "..") {
+            if (!parts.isEmpty()) {
+                parts.removeLast();
+            }
+        } else {
+            parts.append(part);
+        }
+    }
+    QByteArray normal;
+    for (const QByteArray& part : parts) {
+        normal += '/' + part;
+    }
+    return normal.isEmpty() ? QByteArray("/") : normal;
 }
 
 } // namespace
@@ -412,26 +351,27 @@ MountRecord rootFolderRecord()
     if (facts && *facts) {
         root.fileSystemType = typeOfMagic((*facts)->magic);
         root.device = blockDeviceOf((*facts)->device);
+        root.deviceNumber = (*facts)->device;
     }
     return root;
 }
 
 QList<MountRecord> parseMountInfo(QByteArrayView table)
 {
-    QList<MountRecord> mounts;
-    qsizetype start = 0;
-    while (start < table.size()) {
-        qsizetype end = table.indexOf('\n', start);
-        if (end < 0) {
-            end = table.size();
-        }
-        if (std::optional<MountRecord> mount =
-                parseMountInfoLine(table.sliced(start, end - start))) {
-            mounts.append(std::move(*mount));
-        }
-        start = end + 1;
+    if (table.isEmpty()) {
+        return {};
     }
-    return mounts;
+    const std::unique_ptr<FILE, int (*)(FILE*)> stream(
+        fmemopen(const_cast<char*>(table.data()), size_t(table.size()), "r"), std::fclose);
+    const Table parsed(mnt_new_table(), mnt_unref_table);
+    if (!stream || !parsed) {
+        return {};
+    }
+    mnt_table_set_parser_errcb(parsed.get(), skipLine);
+    if (mnt_table_parse_stream(parsed.get(), stream.get(), "mountinfo") != 0) {
+        return {};
+    }
+    return recordsOf(parsed.get());
 }
 
 QByteArray decodeUdevName(QByteArrayView name)
@@ -499,15 +439,20 @@ QList<Volume> volumesOf(const QList<MountRecord>& mounts)
 
 QList<MountRecord> mountedFileSystems()
 {
-    QList<MountRecord> mounts = withRootVolume(parseMountInfo(readMountTable()), rootFolderRecord);
-    const QHash<QByteArray, QString> labels = labelsByDevice();
+    QList<MountRecord> mounts = withRootVolume(systemMountTable(), rootFolderRecord);
+    const QHash<dev_t, QString> labels = labelsByDevice();
     for (MountRecord& mount : mounts) {
-        if (!mount.device.startsWith("/dev/")) {
-            continue; // network sources, tmpfs, overlay: no device, no label
+        // The table's device number names the block device; where it names
+        // none (btrfs numbers its own subvolumes), the source's node under
+        // /dev may. Network sources, tmpfs and overlay have neither.
+        dev_t device = mount.deviceNumber;
+        if (device == 0 || access(sysfsBlockFolder(device).constData(), F_OK) != 0) {
+            device = deviceNodeNumber(mount.device);
         }
-        const QByteArray node = deviceNode(mount.device);
-        mount.label = labels.value(node);
-        mount.removable = isRemovableNode(node);
+        if (device != 0) {
+            mount.label = labels.value(device);
+            mount.removable = isRemovableDevice(device);
+        }
     }
     return mounts;
 }
@@ -535,7 +480,7 @@ QByteArray mountPointHolding(QByteArrayView path)
     }
     const QByteArray normal = lexicallyNormal(absolute);
     QByteArray best;
-    for (const MountRecord& mount : parseMountInfo(readMountTable())) {
+    for (const MountRecord& mount : systemMountTable()) {
         if (isUnder(normal, mount.mountPoint) && mount.mountPoint.size() > best.size()) {
             best = mount.mountPoint;
         }

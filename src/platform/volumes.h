@@ -4,8 +4,9 @@
 // The mounted volumes that hold user files, as the drive box offers them. A
 // mount point stands where a drive letter would stand on other systems.
 //
-// Everything here comes from the system's mount table and from device facts
-// the system keeps beside it (sysfs, the udev links under /dev/disk). No
+// Everything here comes from the system's mount table (read by libmount) and
+// from device facts the system keeps beside it (sysfs by device number, the
+// udev links under /dev/disk for labels). No
 // mounted file system is touched: a network share whose server is gone would
 // block any call that reaches it. The one exception is the root folder when
 // the table has no entry for it, asked with a deadline.
@@ -16,6 +17,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <sys/types.h>
 
 // One mounted file system as the mount table reports it. Paths are bytes, as
 // the system gives them.
@@ -26,6 +28,7 @@ struct MountRecord {
     QString label;             // the volume label; empty when there is none
     bool removable = false;    // the block device's removable flag
     QByteArray root = "/";     // the folder of the file system mounted there (bind mounts)
+    dev_t deviceNumber = 0;    // the table's major:minor; a block device's when it has one
 };
 
 enum class VolumeKind { Removable, Fixed, Network, Optical, Ram };
@@ -39,8 +42,9 @@ struct Volume {
     bool operator==(const Volume&) const = default;
 };
 
-// The records of a mount table in the format of /proc/self/mountinfo, in its
-// order, with the octal escapes of its fields (\040 \011 \012 \134) decoded.
+// The records of a mount table in the format of /proc/self/mountinfo, read by
+// libmount, in its order, with the octal escapes of its fields (\040 \011
+// \012 \134) decoded.
 // Lines that do not have the format are skipped. Labels and removable flags
 // are left empty: they are not in the table.
 QList<MountRecord> parseMountInfo(QByteArrayView table);
