@@ -141,6 +141,32 @@ EnteredFolder checkAndResolve(const QByteArray& path, const FolderCheck& check)
     return {0, QByteArray(resolved.get())};
 }
 
+// Lists what `wanted` asks of `folder`, each entry's kind asked at most once.
+void readEntries(const QByteArray& folder, const FolderWanted& wanted, CallProgress& progress,
+                 FolderSnapshot& snapshot)
+{
+    forEachEntry(folder, progress, [&](int fd, const dirent* entry, std::string_view name) {
+        // The name test first: it is cheap and rules out most files before
+        // any stat.
+        const bool fileWanted = wanted.files && wanted.files->matches(name);
+        if (!fileWanted && !wanted.subfolders) {
+            return;
+        }
+        const mode_t kind = entryKind(fd, entry);
+        if (kind == S_IFDIR && wanted.subfolders) {
+            snapshot.subfolders.add(name);
+        } else if (kind == S_IFREG && fileWanted) {
+            snapshot.files.add(name);
+        }
+    });
+}
+
+// A folder entered and read in one call: an error number, or what was read.
+struct ReadFolder {
+    int error = 0;
+    FolderSnapshot snapshot;
+};
+
 // The folder the program last made current in time, held open so that a
 // change that came too late can be undone without looking a path up again.
 // Until the first change it is the folder the process started in.
@@ -231,17 +257,39 @@ FolderCheck setFolderCheck(FolderCheck check)
 
 QByteArray enterFolder(const QByteArray& folder)
 {
-    const std::optional<EnteredFolder> entered =
-        callWithDeadline(folder, [path = folder, check = currentCheck()](CallProgress&) {
-            return checkAndResolve(path, check);
+    return readFolder(folder, FolderWanted()).folder;
+}
+
+FolderSnapshot readFolder(const QByteArray& folder, const FolderWanted& wanted)
+{
+    std::optional<ReadFolder> read = callWithDeadline(
+        folder, [path = folder, check = currentCheck(), wanted](CallProgress& progress) {
+            ReadFolder result;
+            EnteredFolder entered = checkAndResolve(path, check);
+            result.error = entered.error;
+            if (entered.error == 0) {
+                result.snapshot.folder = std::move(entered.resolved);
+                readEntries(result.snapshot.folder, wanted, progress, result.snapshot);
+            }
+            return result;
         });
-    if (!entered) {
+    if (!read) {
         throw volumeNotReady();
     }
-    if (entered->error != 0) {
-        throw inOutError(entered->error);
+    if (read->error != 0) {
+        throw inOutError(read->error);
     }
-    return entered->resolved;
+    return std::move(read->snapshot);
+}
+
+std::optional<FolderSnapshot> listFolder(const QByteArray& folder, const FolderWanted& wanted)
+{
+    return callWithDeadline(folder, [folder, wanted](CallProgress& progress) {
+        FolderSnapshot snapshot;
+        snapshot.folder = folder;
+        readEntries(folder, wanted, progress, snapshot);
+        return snapshot;
+    });
 }
 
 bool folderIsGone(const QByteArray& folder)
@@ -333,28 +381,12 @@ std::string_view ListedNames::at(size_t index) const
 
 std::optional<ListedNames> listPlainFiles(const QByteArray& folder, const NameMask& mask)
 {
-    return callWithDeadline(folder, [folder, mask](CallProgress& progress) {
-        ListedNames found;
-        forEachEntry(folder, progress, [&](int fd, const dirent* entry, std::string_view name) {
-            // The name test first: it is cheap and rules out most entries
-            // before any stat.
-            if (mask.matches(name) && entryKind(fd, entry) == S_IFREG) {
-                found.add(name);
-            }
-        });
-        return found;
-    });
+    std::optional<FolderSnapshot> read = listFolder(folder, {false, mask});
+    return read ? std::optional<ListedNames>(std::move(read->files)) : std::nullopt;
 }
 
 std::optional<ListedNames> listSubfolders(const QByteArray& folder)
 {
-    return callWithDeadline(folder, [folder](CallProgress& progress) {
-        ListedNames found;
-        forEachEntry(folder, progress, [&](int fd, const dirent* entry, std::string_view name) {
-            if (entryKind(fd, entry) == S_IFDIR) {
-                found.add(name);
-            }
-        });
-        return found;
-    });
+    std::optional<FolderSnapshot> read = listFolder(folder, {true, std::nullopt});
+    return read ? std::optional<ListedNames>(std::move(read->subfolders)) : std::nullopt;
 }

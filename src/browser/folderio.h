@@ -97,13 +97,33 @@ private:
     std::vector<Entry> m_entries;
 };
 
-// The plain files of `folder` (regular files, or links to them) whose names
-// are not hidden and match `mask`, in the order the system lists them. A
-// folder that cannot be listed gives no names; nothing at all comes back when
-// its volume does not answer in time.
+// What a reading of a folder takes from it: its subfolders, its plain files
+// whose names match a mask, or both.
+struct FolderWanted {
+    bool subfolders = false;
+    std::optional<NameMask> files; // none: no files
+};
+
+// A folder as one reading found it.
+struct FolderSnapshot {
+    QByteArray folder;      // as the system resolves it
+    ListedNames subfolders; // not hidden (links to folders count), unsorted
+    ListedNames files;      // regular files or links to them, not hidden, matching the mask,
+                            // in the order the system lists them
+};
+
+// Enters `folder` as enterFolder() does and reads what `wanted` asks of it,
+// all in one call under the deadline: one wait at most. Throws as enterFolder()
+// does; a folder that may be entered but not listed gives no names.
+FolderSnapshot readFolder(const QByteArray& folder, const FolderWanted& wanted);
+
+// Reads what `wanted` asks of `folder`, taken as it is, in one call under the
+// deadline. A folder that cannot be listed gives no names; nothing at all
+// comes back when its volume does not answer in time.
+std::optional<FolderSnapshot> listFolder(const QByteArray& folder, const FolderWanted& wanted);
+
+// listFolder()'s files of `folder` alone.
 std::optional<ListedNames> listPlainFiles(const QByteArray& folder, const NameMask& mask);
 
-// The names of the subfolders of `folder` that are not hidden (links to
-// folders count), unsorted. A folder that cannot be listed gives none;
-// nothing at all comes back when its volume does not answer in time.
+// listFolder()'s subfolders of `folder` alone.
 std::optional<ListedNames> listSubfolders(const QByteArray& folder);

@@ -62,24 +62,23 @@ const std::vector<TDirectoryListBox::Row>& TDirectoryListBox::rows() const
 
 void TDirectoryListBox::setDirectory(const QByteArray& folder)
 {
-    const QByteArray entered = enterFolder(folder);
+    // One reading for both lists, before anything changes: a volume that
+    // answers the check but not the listing (a share whose server has gone
+    // while its attributes are still cached) fails as a drive that is not
+    // ready, after one wait, and the rows stay as they were.
+    FolderWanted wanted;
+    if (m_fileList != nullptr) {
+        wanted = m_fileList->wantedOnChange();
+    }
+    wanted.subfolders = isWindowCreated();
+    FolderSnapshot read = readFolder(folder, wanted);
+    m_directory = read.folder;
     if (isWindowCreated()) {
-        // Listed before anything changes: a volume that answers the check but
-        // not the listing (a share whose server has gone while its attributes
-        // are still cached) fails as a drive that is not ready, after one
-        // wait, and the rows stay as they were.
-        const std::optional<ListedNames> subfolders = listSubfolders(entered);
-        if (!subfolders) {
-            throw volumeNotReady();
-        }
-        m_directory = entered;
-        buildRows(*subfolders);
-    } else {
-        m_directory = entered;
+        buildRows(read.subfolders);
     }
     emit directoryChanged(m_directory);
     if (m_fileList != nullptr) {
-        m_fileList->setDirectory(m_directory);
+        m_fileList->showFolder(std::move(read));
     }
 }
 
@@ -148,8 +147,15 @@ void TDirectoryListBox::buildRows(const ListedNames& listed)
 void TDirectoryListBox::windowCreated()
 {
     // At start-up a volume that does not answer shows its folder without
-    // subfolders, and no message.
-    buildRows(listSubfolders(m_directory).value_or(ListedNames()));
+    // subfolders, and no message. The file list, shown first, has read them.
+    std::optional<ListedNames> subfolders;
+    if (m_fileList != nullptr) {
+        subfolders = m_fileList->takeStartSubfolders(m_directory);
+    }
+    if (!subfolders) {
+        subfolders = listSubfolders(m_directory);
+    }
+    buildRows(subfolders.value_or(ListedNames()));
 }
 
 void TDirectoryListBox::keyPressEvent(QKeyEvent* event)

@@ -36,10 +36,9 @@ public:
     // The current folder: absolute, as the system resolves it.
     QByteArray Directory() const { return m_directory; }
     // Moves to `folder`, rebuilds the rows and hands the folder to the file
-    // list. Throws EInOutError when the folder may not be entered or its
-    // volume does not answer, and then nothing changes; when only the file
-    // list cannot follow, this list shows the new folder and the file list
-    // the old one.
+    // list, both from one reading of it. Throws EInOutError when the folder
+    // may not be entered or its volume does not answer, and then nothing
+    // changes.
     void setDirectory(const QByteArray& folder);
 
     // Opens `row` as a double click would, and throws as setDirectory does; the

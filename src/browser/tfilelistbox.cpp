@@ -85,22 +85,40 @@ void TFileListBox::setDirectory(const QByteArray& folder)
     if (folder == m_directory) {
         return;
     }
-    const QByteArray entered = enterFolder(folder);
-    // Listed before anything changes, so that a volume that answers the check
-    // but not the listing fails as a drive that is not ready and the list
-    // keeps its names.
-    std::optional<ListedNames> names;
+    showFolder(readFolder(folder, wantedOnChange()));
+}
+
+FolderWanted TFileListBox::wantedOnChange() const
+{
+    FolderWanted wanted;
     if (isWindowCreated()) {
-        names = listPlainFiles(entered, NameMask(m_mask));
-        if (!names) {
-            throw volumeNotReady();
-        }
+        wanted.files = NameMask(m_mask);
     }
-    m_directory = entered;
+    return wanted;
+}
+
+void TFileListBox::showFolder(FolderSnapshot snapshot)
+{
+    if (snapshot.folder == m_directory) {
+        return;
+    }
+    // Should taking the names fail, the list stays in its folder.
+    if (isWindowCreated()) {
+        takeNames(std::move(snapshot.files));
+    }
+    m_directory = std::move(snapshot.folder);
+    m_startSubfolders.reset();
     changeWorkingFolder(m_directory);
-    if (names) {
-        takeNames(std::move(*names));
+}
+
+std::optional<ListedNames> TFileListBox::takeStartSubfolders(const QByteArray& folder)
+{
+    std::optional<ListedNames> taken;
+    if (folder == m_directory) {
+        taken.swap(m_startSubfolders);
     }
+    m_startSubfolders.reset();
+    return taken;
 }
 
 void TFileListBox::setDescriber(std::function<QString(int row)> describe)
@@ -139,7 +157,11 @@ QByteArray TFileListBox::SelectedPath() const
 
 void TFileListBox::windowCreated()
 {
-    readFileNames();
+    // The start folder's subfolders come with its names, read once, for the
+    // folder list that shows them next.
+    std::optional<FolderSnapshot> read = listFolder(m_directory, {true, NameMask(m_mask)});
+    m_startSubfolders = read ? std::move(read->subfolders) : ListedNames();
+    takeNames(read ? std::move(read->files) : ListedNames());
 }
 
 void TFileListBox::readFileNames()
@@ -152,9 +174,9 @@ void TFileListBox::readFileNames()
 void TFileListBox::takeNames(ListedNames names)
 {
     BusyPointer busy;
-    m_model->setItems({}); // the selection goes with the old names
     // The names came from a call of their own, bounded in time; they are
     // taken into the list one by one, the busy pointer from the 101st on.
+    // The old names stay until the new ones are all in hand.
     for (size_t taken = 1; taken <= names.size(); ++taken) {
         if (taken == kBusyFromEntry) {
             busy.switchOn();
@@ -164,6 +186,7 @@ void TFileListBox::takeNames(ListedNames names)
         }
     }
     std::vector<Entry> entries = sortedEntries(names);
+    m_model->setItems({}); // the selection goes with the old names
     m_names = std::move(names);
     m_model->setItems(std::move(entries));
 }

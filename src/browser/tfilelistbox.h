@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 template <typename Item>
@@ -31,6 +32,16 @@ public:
     // listed. Throws EInOutError when the folder may not be entered or its
     // volume does not answer; the list then stays as it was.
     void setDirectory(const QByteArray& folder);
+    // What a change of folder must read for this list.
+    FolderWanted wantedOnChange() const;
+    // Moves the list to the folder `snapshot` has read (with wantedOnChange()),
+    // unless it is the folder already listed, and shows its files.
+    void showFolder(FolderSnapshot snapshot);
+    // The subfolders of `folder`, read with its names when this list's window
+    // was created there, for the folder list to show without a second
+    // reading (empty when the volume did not answer); nothing once taken, or
+    // for another folder.
+    std::optional<ListedNames> takeStartSubfolders(const QByteArray& folder);
 
     // A listed entry: its name as shown, and where its name as the system
     // gives it is kept.
@@ -85,6 +96,7 @@ private:
 
     VectorListModel<Entry>* m_model;
     ListedNames m_names;
+    std::optional<ListedNames> m_startSubfolders;
     QString m_mask = QStringLiteral("*.*");
     QByteArray m_directory;
     std::function<void(int entries)> m_readObserver;

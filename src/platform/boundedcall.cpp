@@ -148,11 +148,19 @@ WorkerPool& pool()
     return *workers;
 }
 
+std::atomic<std::uint64_t> g_callsMade{0};
+
 } // namespace
+
+std::uint64_t boundedCallsMade()
+{
+    return g_callsMade.load(std::memory_order_relaxed);
+}
 
 bool detail::runWithDeadline(QByteArrayView path, const std::shared_ptr<BoundedCall>& call,
                              std::chrono::milliseconds deadline)
 {
+    g_callsMade.fetch_add(1, std::memory_order_relaxed);
     if (stuckCalls().holdVolumeOf(path)) {
         return false;
     }

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -62,6 +63,11 @@ private:
     // The start, or the last tick; a tick takes no lock.
     std::atomic<Clock::rep> m_lastTick{Clock::now().time_since_epoch().count()};
 };
+
+// How many calls to volumes this process has made through callWithDeadline,
+// those refused at once included: what one action of the user costs, for the
+// tests to see.
+std::uint64_t boundedCallsMade();
 
 namespace detail {
 

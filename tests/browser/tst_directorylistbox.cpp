@@ -5,9 +5,13 @@
 #include "browser/tdirectorylistbox.h"
 #include "browser/tfilelistbox.h"
 #include "desktop/fonts.h"
+#include "platform/boundedcall.h"
+#include "platform/ioerrors.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
+#include <cerrno>
 #include <memory>
 
 Q_DECLARE_METATYPE(TDirectoryListBox::RowKind)
@@ -239,13 +243,10 @@ private slots:
     {
         FolderTree tree(kPicsTree);
         Browser browser(tree.path("pics"));
-        // The folder list may enter the folder; by the time the file list
-        // follows, it is refused.
-        int checks = 0;
+        // The folder has been read for both lists; the file list fails while
+        // it takes its names.
+        browser.files->setReadObserver([](int) { throw inOutError(EACCES); });
         const QString tools = tree.path("pics/tools");
-        const auto check = replaceFor(setFolderCheck, [&checks, tools](const QByteArray& folder) {
-            return folder == tools && ++checks > 1 ? EACCES : systemFolderCheck(folder);
-        });
         ErrorBoxRecorder box;
 
         browser.doubleClick(QStringLiteral("tools"));
@@ -255,6 +256,27 @@ private slots:
         QCOMPARE(rowTexts(*browser.folders).last(), QStringLiteral("old"));
         QCOMPARE(pathText(browser.files->Directory()), tree.path("pics"));
         QCOMPARE(itemsOf(*browser.files), QStringList{"Logo.bmp"});
+    }
+
+    // A change of folder reads the folder once, for both lists, and changes
+    // the process's current folder in a call of its own; the start folder is
+    // read once, for both.
+    void aChangeOfFolderIsOneReading()
+    {
+        FolderTree tree(kPicsTree);
+        const std::uint64_t beforeStart = boundedCallsMade();
+        Browser browser(tree.path("pics"));
+        QCOMPARE(boundedCallsMade() - beforeStart, std::uint64_t(1));
+        QCOMPARE(rowTexts(*browser.folders).last(), QStringLiteral("zeta"));
+        QCOMPARE(itemsOf(*browser.files), QStringList{"Logo.bmp"});
+
+        const std::uint64_t beforeChange = boundedCallsMade();
+        browser.doubleClick(QStringLiteral("tools"));
+        QCOMPARE(boundedCallsMade() - beforeChange, std::uint64_t(2));
+        QCOMPARE(pathText(browser.folders->Directory()), tree.path("pics/tools"));
+        QCOMPARE(rowTexts(*browser.folders).last(), QStringLiteral("old"));
+        QCOMPARE(itemsOf(*browser.files), QStringList{"open.bmp"});
+        QCOMPARE(QDir::currentPath(), tree.path("pics/tools"));
     }
 
     void drawsPicturesAndTextAtTheirIndents()
