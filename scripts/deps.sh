@@ -14,6 +14,8 @@ packages=(
     clang libclang-rt-14-dev
     libstb-dev
     libbenchmark-dev
+    # The picking benchmark's peers, timed from their start to the picture shown.
+    feh nsxiv
     dpkg-dev file librsvg2-bin desktop-file-utils appstream lintian man-db
     qt6-base-private-dev
     at-spi2-core python3-pyatspi dbus-x11 dbus-daemon dbus-bin

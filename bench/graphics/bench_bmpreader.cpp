@@ -4,16 +4,23 @@
 // stb_image, in the same run; beside them the floor: reading the file in 64 KiB
 // chunks and writing the decoded bytes once into a fresh buffer of the size our
 // reader keeps. Our reader runs on the calling thread, as the others do, and
-// again as the program calls it, on a thread of its own under a deadline: on
-// its own, and as one target of a pick, which also takes the file's identity.
-// Prints medians and ratios.
+// again as the program calls it, on a thread of its own under a deadline.
+// Three tables:
+//   - reads in a loop: medians and ratios;
+//   - the first read in a fresh process, ours (under the deadline) beside Qt's,
+//     as a picture is read once in a program that has just started;
+//   - the spread of reads under the deadline: 300 reads of each large file,
+//     their median, 99th percentile and the reads more than 10 ms above the
+//     median.
 //
 // Usage: bench_bmpreader [FOLDER] [SAMPLES] [NAME] [READS]
 //   FOLDER holds the generated files (default: $TMPDIR/olvirta-bench-bmp; made
 //   on the first run, about 400 MB); SAMPLES is the number of timed runs per
-//   reader and file (default 7); NAME, when given, keeps only the files whose
-//   name contains it; READS, when given, caps the reads of a file per run (the
-//   glyph is read 100 000 times), for a quick run.
+//   reader and file (default 7), and of fresh processes per reader; NAME, when
+//   given, keeps only the files whose name contains it; READS, when given,
+//   caps the reads of a file per run (the glyph is read 100 000 times) and of
+//   the spread table, for a quick run.
+//   bench_bmpreader --first READER FILE   (one read in this process: ours, qt)
 
 #include "benchstats.h"
 #include "bmpwriter.h"
@@ -163,14 +170,6 @@ QImage ours(const QString& path)
     return readBitmapFile(QFile::encodeName(path)).image;
 }
 
-// As one target of a pick reads it: under a deadline, with the file's
-// identity taken for a decode shared with the pick's other targets.
-QImage oursAsATarget(const QString& path)
-{
-    SharedDecode shared;
-    return readBitmapFile(QFile::encodeName(path), &shared).image;
-}
-
 // The same decoding on the calling thread, as the other readers run: what the
 // decoder itself costs.
 QImage oursInPlace(const QString& path)
@@ -236,14 +235,6 @@ void floorRead(const QByteArray& path, std::size_t kept)
 {
     std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[kept]);
     copyInChunks(path, out.get(), kept);
-}
-
-// The same into memory got the way our reader gets it (huge pages for large
-// buffers), to show what is left of our time once memory costs the same.
-void floorReadOurMemory(const QByteArray& path, std::size_t kept)
-{
-    bmp::PixelBuffer out(kept);
-    copyInChunks(path, out.data(), kept);
 }
 
 // ---- timing ---------------------------------------------------------------
@@ -326,14 +317,40 @@ std::string ratio(std::optional<double> a, double b)
     return text;
 }
 
+// Seconds of one read by `reader` in a fresh process of this benchmark, or
+// nothing when it failed.
+std::optional<double> firstRead(const char* self, const char* reader, const QString& path)
+{
+    const std::string output =
+        outputOfFreshProcess({self, "--first", reader, QFile::encodeName(path).toStdString()});
+    if (output.empty()) {
+        return std::nullopt;
+    }
+    return std::strtod(output.c_str(), nullptr);
+}
+
+// The child's side of firstRead().
+int readFirst(const std::string& reader, const QString& path)
+{
+    const auto start = std::chrono::steady_clock::now();
+    consume(reader == "qt" ? qt(path) : ours(path));
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::printf("%.9f\n", took.count());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--first") == 0) {
+        return readFirst(argv[2], QString::fromLocal8Bit(argv[3]));
+    }
     // Every large buffer is a fresh mapping for every reader, as in the
-    // program; without this glibc's sliding threshold lets some buffers reuse
-    // warm pages and others not, depending on the order of the runs.
+    // program's first read; without this glibc's sliding threshold lets some
+    // buffers reuse warm pages and others not, depending on the order of the
+    // runs.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
 
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1])
@@ -343,34 +360,39 @@ int main(int argc, char** argv)
     const int readsCap = argc > 4 ? std::max(1, std::atoi(argv[4])) : 0;
     QDir().mkpath(folder);
 
-    std::printf("\n| file | ours | Qt | stb | floor | floor, our memory | Qt / ours | stb / ours "
-                "| ours / floor | ours / floor, our memory | ours under a deadline | that / ours "
-                "| as a pick's target | that / ours |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    struct Listed {
+        const Case* c;
+        QString path;
+    };
+    std::vector<Listed> files;
     for (const Case& c : cases()) {
-        if (c.name.find(only) == std::string::npos) {
-            continue;
+        if (c.name.find(only) != std::string::npos) {
+            files.push_back({&c, ensureFile(folder, c)});
         }
-        const QString path = ensureFile(folder, c);
+    }
+
+    std::printf("\nReads in a loop (medians of %d samples)\n", samples);
+    std::printf("\n| file | ours | Qt | stb | floor | Qt / ours | stb / ours | ours / floor "
+                "| ours under a deadline | that / ours |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const auto& [c, path] : files) {
         const QByteArray nativePath = QFile::encodeName(path);
         const QImage mine = ours(path);
         const std::size_t kept = std::size_t(mine.sizeInBytes());
         const int tolerance = readBitmapFile(nativePath).bitsPerPixel == 16 ? 8 : 0;
         if (!sameColours(mine, qt(path), tolerance)) {
-            std::printf("%s: our image and Qt's differ\n", c.name.c_str());
+            std::printf("%s: our image and Qt's differ\n", c->name.c_str());
             return 1;
         }
         const bool stbReads = !stb(path).isNull();
 
-        const int n = readsCap > 0 ? std::min(readsCap, c.readsPerSample) : c.readsPerSample;
+        const int n = readsCap > 0 ? std::min(readsCap, c->readsPerSample) : c->readsPerSample;
         std::vector<std::function<void()>> readers = {
             [&] { consume(oursInPlace(path)); },
             [&] { consume(qt(path)); },
             [&] { floorRead(nativePath, kept); },
-            [&] { floorReadOurMemory(nativePath, kept); },
+            [&] { consume(ours(path)); },
         };
-        readers.push_back([&] { consume(ours(path)); });
-        readers.push_back([&] { consume(oursAsATarget(path)); });
         if (stbReads) {
             readers.push_back([&] { consume(stb(path)); });
         }
@@ -378,20 +400,80 @@ int main(int argc, char** argv)
         const double tOurs = t[0];
         const double tQt = t[1];
         const double tFloor = t[2];
-        const double tOurFloor = t[3];
-        const double tBounded = t[4];
-        const double tTarget = t[5];
-        const std::optional<double> tStb = stbReads ? std::optional<double>(t[6]) : std::nullopt;
+        const double tBounded = t[3];
+        const std::optional<double> tStb = stbReads ? std::optional<double>(t[4]) : std::nullopt;
 
-        const bool micro = c.readsPerSample > 1;
-        std::printf("| %s%s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
-                    c.name.c_str(), micro ? " (per file)" : "", unit(tOurs, micro).c_str(),
+        const bool micro = c->readsPerSample > 1;
+        std::printf("| %s%s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", c->name.c_str(),
+                    micro ? " (per file)" : "", unit(tOurs, micro).c_str(),
                     unit(tQt, micro).c_str(), tStb ? unit(*tStb, micro).c_str() : "n/a",
-                    unit(tFloor, micro).c_str(), unit(tOurFloor, micro).c_str(),
-                    ratio(tQt, tOurs).c_str(), ratio(tStb, tOurs).c_str(),
-                    ratio(tOurs, tFloor).c_str(), ratio(tOurs, tOurFloor).c_str(),
-                    unit(tBounded, micro).c_str(), ratio(tBounded, tOurs).c_str(),
-                    unit(tTarget, micro).c_str(), ratio(tTarget, tOurs).c_str());
+                    unit(tFloor, micro).c_str(), ratio(tQt, tOurs).c_str(),
+                    ratio(tStb, tOurs).c_str(), ratio(tOurs, tFloor).c_str(),
+                    unit(tBounded, micro).c_str(), ratio(tBounded, tOurs).c_str());
+        std::fflush(stdout);
+    }
+
+    std::printf("\nThe first read in a fresh process (medians of %d processes each)\n", samples);
+    std::printf("\n| file | ours, under a deadline | Qt | Qt / ours |\n|---|---|---|---|\n");
+    for (const auto& [c, path] : files) {
+        std::vector<double> mine;
+        std::vector<double> theirs;
+        for (int s = 0; s < samples; ++s) {
+            const std::optional<double> a = firstRead(argv[0], "ours", path);
+            const std::optional<double> b = firstRead(argv[0], "qt", path);
+            if (!a || !b) {
+                std::printf("%s: a fresh process failed\n", c->name.c_str());
+                return 1;
+            }
+            mine.push_back(*a);
+            theirs.push_back(*b);
+        }
+        const bool micro = c->readsPerSample > 1;
+        std::printf("| %s | %s | %s | %s |\n", c->name.c_str(), unit(median(mine), micro).c_str(),
+                    unit(median(theirs), micro).c_str(),
+                    ratio(median(theirs), median(mine)).c_str());
+        std::fflush(stdout);
+    }
+
+    const int spreadReads = readsCap > 0 ? std::min(readsCap, 300) : 300;
+    std::printf("\nReads under the deadline, %d of each large file, beside as many on the calling "
+                "thread (taking turns)\n",
+                spreadReads);
+    std::printf("\n| file | median | 99th percentile | slowest | reads > median + 10 ms "
+                "| on the calling thread: median | slowest | reads > median + 10 ms |\n"
+                "|---|---|---|---|---|---|---|---|\n");
+    struct Spread {
+        double middle, p99, slowest;
+        int outliers;
+    };
+    auto spreadOf = [](std::vector<double> times) {
+        std::sort(times.begin(), times.end());
+        const double middle = median(times);
+        const auto outliers = std::count_if(times.begin(), times.end(),
+                                            [middle](double t) { return t > middle + 0.010; });
+        return Spread{middle, times[times.size() * 99 / 100], times.back(), int(outliers)};
+    };
+    for (const auto& [c, path] : files) {
+        if (c->readsPerSample > 1) {
+            continue;
+        }
+        std::vector<double> bounded;
+        std::vector<double> inPlace;
+        for (int i = 0; i < spreadReads; ++i) {
+            for (int k = 0; k < 2; ++k) {
+                const bool underDeadline = (k + i) % 2 == 0;
+                const auto start = std::chrono::steady_clock::now();
+                consume(underDeadline ? ours(path) : oursInPlace(path));
+                const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+                (underDeadline ? bounded : inPlace).push_back(took.count());
+            }
+        }
+        const Spread b = spreadOf(bounded);
+        const Spread p = spreadOf(inPlace);
+        std::printf("| %s | %s | %s | %s | %d | %s | %s | %d |\n", c->name.c_str(),
+                    unit(b.middle, false).c_str(), unit(b.p99, false).c_str(),
+                    unit(b.slowest, false).c_str(), b.outliers, unit(p.middle, false).c_str(),
+                    unit(p.slowest, false).c_str(), p.outliers);
         std::fflush(stdout);
     }
     return 0;

@@ -1,13 +1,23 @@
 // SPDX-License-Identifier: MIT
-// Picking a file, end to end: from the file list's click to the preview and the
-// three glyph buttons holding the new picture (and, in a second column, drawn),
-// beside the floor of one plain read of the same file into a fresh buffer (the
-// work a pick must do once), and, for comparison, the earlier floor of four
-// such reads (one per target). Then the memory that picking the large file
-// adds, against its one decoded copy and the drawing pictures of the buttons.
+// Picking a file as a person does it once: the program has just started, the
+// file list shows the file, and the click on it runs until the preview and the
+// three glyph buttons are drawn with the new picture (the settled screen). Each
+// pick runs in a fresh process of this benchmark, so that nothing is left in
+// memory by a pick before it. Beside it, in the same run:
+//   - Qt's QImageReader reading the same file, first read in a fresh process
+//     ("refused" where it does not read it: Qt caps an image's size);
+//   - feh and nsxiv, each started on the same file and timed from its start
+//     until its window shows the picture (on an Xvfb the benchmark starts);
+//     a peer that is missing is reported and left out;
+//   - the memory the pick adds to its process, against one decoded copy.
+// For the glyph strip also the steady pick: the median of many more picks in
+// the same process.
 //
-//   bench_picking [runs]      (runs offscreen; writes its files to $TMPDIR)
+//   bench_picking [runs]      (medians of `runs` processes each, default 5;
+//                              writes 316 MB and 1 GB files to $TMPDIR)
 //   bench_picking quick       (one run with an 800 x 800 file, for the test suite)
+//   bench_picking --pick FILE REPEAT   (internal: one pick, in this process)
+//   bench_picking --qt FILE            (internal: one QImageReader read)
 
 #include "app/olvirtaapplication.h"
 #include "benchstats.h"
@@ -20,22 +30,35 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QImageReader>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <memory>
+#include <iterator>
+#include <optional>
 #include <string>
-#include <unistd.h>
+#include <thread>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
 // A bottom-up bitmap of `bits` per pixel (8 with a grey table, or 24) whose
-// pixels change along each row, written row by row: the large one held whole
-// would raise the peak that the memory figures read.
+// pixels change along each row, written row by row: a large one held whole
+// would take the memory the peers need.
 void writeBitmap(const QString& path, int width, int height, int bits)
 {
     const int stride = ((width * bits + 31) & ~31) / 8;
@@ -62,53 +85,6 @@ void writeBitmap(const QString& path, int width, int height, int bits)
     }
 }
 
-// The file read `copies` times in 64 KiB chunks, each time into a fresh buffer.
-double plainReads(const QString& path, int copies)
-{
-    QElapsedTimer timer;
-    timer.start();
-    const QByteArray name = QFile::encodeName(path);
-    for (int copy = 0; copy < copies; ++copy) {
-        const int fd = ::open(name.constData(), O_RDONLY);
-        const off_t size = lseek(fd, 0, SEEK_END);
-        lseek(fd, 0, SEEK_SET);
-        std::unique_ptr<char[]> buffer(new char[std::size_t(size)]);
-        for (off_t done = 0; done < size;) {
-            const ssize_t n = ::read(fd, buffer.get() + done, std::min<off_t>(65536, size - done));
-            if (n <= 0) {
-                break;
-            }
-            done += n;
-        }
-        ::close(fd);
-    }
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-struct PickTimes {
-    double loaded;
-    double drawn;
-};
-
-// The command the file list's click runs, timed, then the preview and the
-// buttons painted.
-PickTimes pick(TForm1& form)
-{
-    QElapsedTimer timer;
-    timer.start();
-    form.FileListBox1Click(form.FileListBox1);
-    const double loaded = double(timer.nsecsElapsed()) / 1e6;
-    form.Panel1->repaint();
-    form.GroupBox1->repaint();
-    return {loaded, double(timer.nsecsElapsed()) / 1e6};
-}
-
-int picturesMade(const TForm1& form)
-{
-    return form.SpeedButton1->picturesMade() + form.SpeedButton2->picturesMade() +
-           form.SpeedButton3->picturesMade();
-}
-
 // Selects `name` in the file list as the user's click would.
 void select(TForm1& form, const QString& name)
 {
@@ -121,82 +97,333 @@ void select(TForm1& form, const QString& name)
     list->setCurrentIndex(list->model()->index(row, 0));
 }
 
+// The command the file list's click runs, then the preview and the buttons
+// painted: milliseconds to the settled screen.
+double pick(TForm1& form)
+{
+    const auto start = Clock::now();
+    form.FileListBox1Click(form.FileListBox1);
+    form.Panel1->repaint();
+    form.GroupBox1->repaint();
+    return msSince(start);
+}
+
+// The child's side of a pick: prints the first pick's milliseconds, the median
+// of `repeat` - 1 more, and the memory the first pick added, in copies of the
+// decoded picture.
+int pickInThisProcess(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    OlvirtaApplication app(argc, argv);
+    const QFileInfo file(QString::fromLocal8Bit(argv[2]));
+    const int repeat = std::max(1, std::atoi(argv[3]));
+    QDir::setCurrent(file.absolutePath());
+    TForm1 form;
+    form.show();
+    QCoreApplication::processEvents();
+    select(form, file.fileName());
+    {
+        // The peak from here on: "5" resets it to what the process holds now.
+        std::FILE* clear = std::fopen("/proc/self/clear_refs", "w");
+        if (clear != nullptr) {
+            std::fputs("5", clear);
+            std::fclose(clear);
+        }
+    }
+    const long baseline = statusKiB("VmRSS:");
+    const double first = pick(form);
+    const double peakKiB = double(statusKiB("VmHWM:") - baseline);
+    const double decodedKiB = double(form.SpeedButton1->Glyph().image().sizeInBytes()) / 1024.0;
+    std::vector<double> more;
+    for (int i = 1; i < repeat; ++i) {
+        more.push_back(pick(form));
+    }
+    std::printf("%.4f %.4f %.3f\n", first, more.empty() ? first : median(more),
+                peakKiB / decodedKiB);
+    return 0;
+}
+
+int qtReadInThisProcess(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const auto start = Clock::now();
+    QImageReader reader(QString::fromLocal8Bit(argv[2]));
+    reader.setAllocationLimit(0);
+    const QImage image = reader.read();
+    const double took = msSince(start);
+    if (image.isNull()) {
+        return 1;
+    }
+    std::printf("%.4f\n", took);
+    return 0;
+}
+
+// An X server of the benchmark's own, with a black root, for the peers.
+class PeerScreen {
+public:
+    PeerScreen()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty()) {
+            return;
+        }
+        for (int number = 90 + int(QCoreApplication::applicationPid() % 100);
+             number < 400 && m_connection == nullptr; number += 101) {
+            m_name = ":" + std::to_string(number);
+            m_server.start(xvfb, {QString::fromStdString(m_name), QStringLiteral("-screen"),
+                                  QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                                  QStringLiteral("-br"), QStringLiteral("-nolisten"),
+                                  QStringLiteral("tcp")});
+            for (int attempt = 0; attempt < 100 && m_server.state() != QProcess::NotRunning;
+                 ++attempt) {
+                xcb_connection_t* connection = xcb_connect(m_name.c_str(), nullptr);
+                if (xcb_connection_has_error(connection) == 0) {
+                    m_connection = connection;
+                    break;
+                }
+                xcb_disconnect(connection);
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (m_connection == nullptr) {
+                m_server.kill();
+                m_server.waitForFinished();
+            }
+        }
+        if (m_connection != nullptr) {
+            m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        }
+    }
+    ~PeerScreen()
+    {
+        if (m_connection != nullptr) {
+            xcb_disconnect(m_connection);
+        }
+        m_server.kill();
+        m_server.waitForFinished();
+    }
+    bool ready() const { return m_connection != nullptr; }
+    const std::string& name() const { return m_name; }
+
+    // Whether a picture shows: one of a few small squares holds more than one
+    // colour (the root and an empty window are plain). The squares lie at the
+    // top left, where a window of the picture's size opens, and around the
+    // middle of a window of 800 x 600 there, where a small picture is centred.
+    bool pictureShows()
+    {
+        struct Square {
+            std::int16_t x, y;
+            std::uint16_t width, height;
+        };
+        static constexpr Square kSquares[] = {
+            {0, 0, 16, 16}, {100, 100, 32, 32}, {384, 292, 32, 16}};
+        return std::any_of(std::begin(kSquares), std::end(kSquares), [this](const Square& square) {
+            return isMixed(square.x, square.y, square.width, square.height);
+        });
+    }
+
+private:
+    bool isMixed(std::int16_t x, std::int16_t y, std::uint16_t width, std::uint16_t height)
+    {
+        xcb_get_image_cookie_t cookie = xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                                      m_root, x, y, width, height, ~0U);
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(m_connection, cookie, nullptr);
+        if (reply == nullptr) {
+            return false;
+        }
+        const auto* pixels = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply));
+        const int count = xcb_get_image_data_length(reply) / 4;
+        const bool mixed =
+            count > 0 && std::any_of(pixels, pixels + count, [pixels](std::uint32_t p) {
+                return (p & 0xffffff) != (pixels[0] & 0xffffff);
+            });
+        std::free(reply);
+        return mixed;
+    }
+
+    QProcess m_server;
+    std::string m_name;
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = 0;
+};
+
+// Milliseconds from the start of `program` on `file` until its picture shows;
+// nothing when it never does within a minute.
+std::optional<double> peerShows(PeerScreen& display, const QString& program, const QString& file)
+{
+    QProcess peer;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display.name()));
+    peer.setProcessEnvironment(environment);
+    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const auto start = Clock::now();
+    peer.start(program, {file});
+    std::optional<double> shown;
+    while (msSince(start) < 60000 && peer.state() != QProcess::NotRunning) {
+        if (display.pictureShows()) {
+            shown = msSince(start);
+            break;
+        }
+        // A short pause between looks leaves the cores to the peer.
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    peer.kill();
+    peer.waitForFinished();
+    // The next run starts on a plain screen again.
+    while (display.pictureShows() && msSince(start) < 70000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return shown;
+}
+
+struct FreshPick {
+    double first = 0;
+    double steady = 0;
+    double peakCopies = 0;
+};
+
+std::optional<FreshPick> freshPick(const char* self, const QString& file, int repeat)
+{
+    const std::string output = outputOfFreshProcess(
+        {self, "--pick", QFile::encodeName(file).toStdString(), std::to_string(repeat)});
+    FreshPick result;
+    if (output.empty() || std::sscanf(output.c_str(), "%lf %lf %lf", &result.first, &result.steady,
+                                      &result.peakCopies) != 3) {
+        return std::nullopt;
+    }
+    return result;
+}
+
+std::optional<double> freshQtRead(const char* self, const QString& file)
+{
+    const std::string output =
+        outputOfFreshProcess({self, "--qt", QFile::encodeName(file).toStdString()});
+    if (output.empty()) {
+        return std::nullopt;
+    }
+    return std::strtod(output.c_str(), nullptr);
+}
+
+std::string cell(const std::vector<double>& values, const char* format = "%.1f ms")
+{
+    if (values.empty()) {
+        return "n/a";
+    }
+    char text[48];
+    std::snprintf(text, sizeof text, format, median(values));
+    return text;
+}
+
+std::string ratioCell(const std::vector<double>& ours, const std::vector<double>& theirs)
+{
+    if (ours.empty() || theirs.empty()) {
+        return "n/a";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2fx", median(theirs) / median(ours));
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    OlvirtaApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--pick") == 0) {
+        return pickInThisProcess(argc, argv);
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--qt") == 0) {
+        return qtReadInThisProcess(argc, argv);
+    }
+    QCoreApplication app(argc, argv);
     const bool quick = argc > 1 && std::strcmp(argv[1], "quick") == 0;
-    const int runs = quick ? 1 : argc > 1 ? std::atoi(argv[1]) : 7;
-    const int side = quick ? 800 : 8000;
-    const std::string largeLabel = "rgb24 " + std::to_string(side) + "x" + std::to_string(side);
+    const int runs = quick ? 1 : argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
-    QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("olvirta-bench-pick-XXXXXX")));
-    const QString glyph = folder.filePath(QStringLiteral("glyph.bmp"));
-    const QString large = folder.filePath(QStringLiteral("large.bmp"));
-    writeBitmap(glyph, 64, 16, 8);
-    writeBitmap(large, side, side, 24);
-
-    QDir::setCurrent(folder.path());
-    TForm1 form;
-    form.show();
-    QCoreApplication::processEvents();
-    const long baseline = statusKiB("VmRSS:");
-
-    int picturesOfLastPick = 0;
-    std::printf("%-16s %12s %12s %12s %10s %10s %14s %10s %10s\n", "file", "loaded ms", "drawn ms",
-                "floor ms", "loaded/fl", "drawn/fl", "4 reads ms", "loaded/4r", "drawn/4r");
-    for (const auto& [label, path, name, repeat] :
-         {std::tuple{"glyph 64x16", glyph, QStringLiteral("glyph.bmp"), 2000},
-          std::tuple{largeLabel.c_str(), large, QStringLiteral("large.bmp"), 1}}) {
-        select(form, name);
-        std::vector<double> loaded, drawn, floor, fourReads;
-        // The contestants take turns run by run, each running its `repeat`
-        // rounds in a block, so that none works in the caches another left.
-        for (int run = 0; run < runs; ++run) {
-            double l = 0, d = 0, f = 0, f4 = 0;
-            for (int i = 0; i < repeat; ++i) {
-                const int picturesBefore = picturesMade(form);
-                const PickTimes t = pick(form);
-                picturesOfLastPick = picturesMade(form) - picturesBefore;
-                l += t.loaded;
-                d += t.drawn;
-            }
-            for (int i = 0; i < repeat; ++i) {
-                f += plainReads(path, 1);
-            }
-            for (int i = 0; i < repeat; ++i) {
-                f4 += plainReads(path, 4);
-            }
-            loaded.push_back(l / repeat);
-            drawn.push_back(d / repeat);
-            floor.push_back(f / repeat);
-            fourReads.push_back(f4 / repeat);
-        }
-        const double fl = median(floor);
-        const double f4 = median(fourReads);
-        std::printf("%-16s %12.4f %12.4f %12.4f %9.2fx %9.2fx %14.4f %9.2fx %9.2fx\n", label,
-                    median(loaded), median(drawn), fl, median(loaded) / fl, median(drawn) / fl, f4,
-                    median(loaded) / f4, median(drawn) / f4);
+    struct File {
+        std::string label;
+        int side;
+        int bits;
+        int repeat; // picks in the process, the first one timed on its own
+    };
+    std::vector<File> files = {{"glyph8_64x16", 0, 8, quick ? 10 : 2000}};
+    if (quick) {
+        files.push_back({"rgb24_800x800", 800, 24, 1});
+    } else {
+        files.push_back({"rgb24_10266x10266 (316 MB)", 10266, 24, 1});
+        files.push_back({"rgb24_18900x18900 (1.07 GB)", 18900, 24, 1});
     }
 
-    // What the buttons draw with: the drawable pixels of the pictures the last
-    // pick made, only the parts of them that can show on the buttons.
-    const QImage& strip = form.SpeedButton1->Glyph().image();
-    const double pictureBytes =
-        double(form.SpeedButton1->pictureBytes() + form.SpeedButton2->pictureBytes() +
-               form.SpeedButton3->pictureBytes());
-    const double picturesMiB = pictureBytes / (1024.0 * 1024.0);
-    const double fileMiB = double(QFile(large).size()) / (1024.0 * 1024.0);
-    const double peakMiB = double(statusKiB("VmHWM:") - baseline) / 1024.0;
-    const double nowMiB = double(statusKiB("VmRSS:") - baseline) / 1024.0;
-    std::printf("\nlarge file %.0f MiB: one decoded copy %.0f MiB; %d drawing pictures %.1f KiB "
-                "(%.5f copies)\n",
-                fileMiB, double(strip.sizeInBytes()) / (1024.0 * 1024.0), picturesOfLastPick,
-                pictureBytes / 1024.0, picturesMiB / fileMiB);
-    std::printf("memory added by picking it: peak %.0f MiB (%.2f copies), held %.0f MiB "
-                "(%.2f copies)\n",
-                peakMiB, peakMiB / fileMiB, nowMiB, nowMiB / fileMiB);
+    QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("olvirta-bench-pick-XXXXXX")));
+    std::vector<QString> paths;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const QString path = folder.filePath(QStringLiteral("pick%1.bmp").arg(i));
+        if (files[i].side == 0) {
+            writeBitmap(path, 64, 16, files[i].bits);
+        } else {
+            writeBitmap(path, files[i].side, files[i].side, files[i].bits);
+        }
+        paths.push_back(path);
+    }
+
+    PeerScreen display;
+    std::vector<std::pair<std::string, QString>> peers;
+    for (const char* name : {"feh", "nsxiv"}) {
+        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (program.isEmpty()) {
+            std::printf("peer %s: not installed, left out\n", name);
+        } else if (!display.ready()) {
+            std::printf("peer %s: no Xvfb to show it on, left out\n", name);
+        } else {
+            peers.emplace_back(name, program);
+        }
+    }
+
+    std::printf("\nFirst pick in a fresh process, to the settled screen (medians of %d "
+                "processes each; peers from their start to the picture shown)\n\n",
+                runs);
+    std::printf("| file | first pick | steady pick | Qt's first read | feh | nsxiv "
+                "| Qt / pick | feh / pick | nsxiv / pick | peak, decoded copies |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::vector<double> first, steady, copies, qtRead;
+        std::vector<std::vector<double>> peerTimes(peers.size());
+        // The contestants take turns run by run, so that a change in the
+        // machine's load falls on all of them alike.
+        for (int run = 0; run < runs; ++run) {
+            if (const auto p = freshPick(argv[0], paths[i], files[i].repeat)) {
+                first.push_back(p->first);
+                steady.push_back(p->steady);
+                copies.push_back(p->peakCopies);
+            } else {
+                std::printf("%s: a fresh pick failed\n", files[i].label.c_str());
+                return 1;
+            }
+            if (const auto q = freshQtRead(argv[0], paths[i])) {
+                qtRead.push_back(*q);
+            }
+            for (std::size_t k = 0; k < peers.size(); ++k) {
+                if (const auto shown = peerShows(display, peers[k].second, paths[i])) {
+                    peerTimes[k].push_back(*shown);
+                }
+            }
+        }
+        auto peerColumn = [&](const char* name) -> const std::vector<double>& {
+            static const std::vector<double> none;
+            for (std::size_t k = 0; k < peers.size(); ++k) {
+                if (peers[k].first == name) {
+                    return peerTimes[k];
+                }
+            }
+            return none;
+        };
+        const bool small = files[i].side == 0;
+        const char* format = small ? "%.3f ms" : "%.1f ms";
+        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", files[i].label.c_str(),
+                    cell(first, format).c_str(), cell(steady, format).c_str(),
+                    qtRead.empty() ? "refused" : cell(qtRead, format).c_str(),
+                    cell(peerColumn("feh")).c_str(), cell(peerColumn("nsxiv")).c_str(),
+                    ratioCell(first, qtRead).c_str(), ratioCell(first, peerColumn("feh")).c_str(),
+                    ratioCell(first, peerColumn("nsxiv")).c_str(),
+                    small ? "n/a" : cell(copies, "%.2f").c_str());
+        std::fflush(stdout);
+    }
     return 0;
 }

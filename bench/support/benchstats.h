@@ -6,6 +6,7 @@
 // benchmarks without Qt use it too.
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -34,4 +35,31 @@ inline long statusKiB(const char* field)
         }
     }
     return 0;
+}
+
+// Runs `command` (its program first) as a fresh process and returns what it
+// wrote to its standard output; empty when it could not run or failed. A
+// benchmark runs itself this way to time what a program does first, with no
+// memory or state left by runs before it.
+inline std::string outputOfFreshProcess(const std::vector<std::string>& command)
+{
+    std::string commandLine;
+    for (const std::string& part : command) {
+        commandLine += '\'';
+        for (const char c : part) {
+            commandLine += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        }
+        commandLine += "' ";
+    }
+    FILE* pipe = ::popen(commandLine.c_str(), "r");
+    if (pipe == nullptr) {
+        return {};
+    }
+    std::string output;
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        output.append(buffer, got);
+    }
+    return ::pclose(pipe) == 0 ? output : std::string();
 }
