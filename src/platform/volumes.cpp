@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <libmount/libmount.h>
 #include <linux/openat2.h>
 #include <memory>
@@ -293,27 +294,16 @@ QByteArray blockDeviceOf(dev_t device)
     return "/dev/" + path.mid(path.lastIndexOf('/') + 1);
 }
 
-// `path` with "." and ".." parts taken out, without asking the system.
+// `path` with "." and ".." parts taken out, without asking the system (the
+// path's bytes stay as they are).
 QByteArray lexicallyNormal(const QByteArray& path)
 {
-    QList<QByteArray> parts;
-    for (const QByteArray& part : path.split('/')) {
-        if (part.isEmpty() || part == ".") {
-            continue;
-        }
-        if (part == "..") {
-            if (!parts.isEmpty()) {
-                parts.removeLast();
-            }
-        } else {
-            parts.append(part);
-        }
+    QByteArray normal =
+        QByteArray::fromStdString(std::filesystem::path(path.toStdString()).lexically_normal());
+    while (normal.size() > 1 && normal.endsWith('/')) {
+        normal.chop(1);
     }
-    QByteArray normal;
-    for (const QByteArray& part : parts) {
-        normal += '/' + part;
-    }
-    return normal.isEmpty() ? QByteArray("/") : normal;
+    return normal;
 }
 
 } // namespace
