@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Runs the source package's autopkgtests (debian/tests) against the built
+# packages, with autopkgtest's chroot runner, in an overlay of the clean
+# Debian 12 root: the kept root itself stays clean. The program built in this
+# tree is copied in as the reference whose window the installed program's
+# must match. Everything is mounted in a private mount namespace; the test
+# fails when a process started in the root outlives the tests, or when
+# anything cannot be unmounted.
+# Usage: run_autopkgtest.sh CHANGES ROOT OUT REFERENCE_PROGRAM
+set -euo pipefail
+
+skip() {
+    echo "SKIP: $*"
+    exit 77
+}
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+if [ "${1:-}" != --inside ]; then
+    [ -f "$2.done" ] || skip "there is no clean root (the package_root test tells why)"
+    unshare --mount true || skip "no private mount namespace can be made here"
+    exec unshare --mount --propagation private bash "$0" --inside "$@"
+fi
+shift
+changes=$(realpath "$1")
+base=$(realpath "$2")
+out=$(realpath -m "$3")
+reference=$(realpath "$4")
+folder=$(dirname "$changes")
+
+rm -rf "$out"
+mkdir -p "$out/overlay"
+scratch=$out/overlay
+mount -t tmpfs tmpfs "$scratch"
+mkdir -p "$scratch"/{upper,work,root}
+mount -t overlay overlay -o "lowerdir=$base,upperdir=$scratch/upper,workdir=$scratch/work" \
+    "$scratch/root" || skip "no overlay file system here"
+root=$scratch/root
+mount -t proc proc "$root/proc"
+mount --rbind /dev "$root/dev"
+mount --make-rslave "$root/dev"
+mount -t sysfs sysfs "$root/sys"
+cp /etc/resolv.conf "$root/etc/resolv.conf" # the archive's name, as this machine finds it
+
+# processes_in_root: the processes whose root folder is the overlay.
+processes_in_root() {
+    local process
+    for process in /proc/[0-9]*; do
+        if [ "$(readlink "$process/root" 2>/dev/null)" = "$root" ]; then
+            echo "${process#/proc/} $(tr '\0' ' ' <"$process/cmdline" 2>/dev/null)"
+        fi
+    done
+}
+leave() {
+    local status=$?
+    umount -R "$scratch" || { echo "FAIL: the root cannot be unmounted" >&2; status=1; }
+    exit $status
+}
+trap leave EXIT
+
+# The source package as Debian's CI unpacks it.
+dsc=$(sed -n '/^Files:/,/^[^ ]/s/^ [0-9a-f]\{32\} [0-9]* [^ ]* [^ ]* \(.*\.dsc\)$/\1/p' "$changes")
+dpkg-source --no-check -x "$folder/$dsc" "$out/source" >/dev/null
+debs=()
+for deb in $(sed -n '/^Files:/,/^[^ ]/s/^ [0-9a-f]\{32\} [0-9]* [^ ]* [^ ]* \(.*\.deb\)$/\1/p' "$changes"); do
+    debs+=("$folder/$deb")
+done
+
+status=0
+autopkgtest --output-dir "$out/results" --copy "$reference:/opt/olvirta-reference" \
+    --env OLVIRTA_REFERENCE_PROGRAM=/opt/olvirta-reference \
+    "$out/source" "${debs[@]}" -- chroot "$root" >"$out/autopkgtest.log" 2>&1 || status=$?
+# What each test printed.
+awk '/: test [^:]*: \[-+$/ { sub(/.*: test /, ""); sub(/: .*/, ""); print "=== " $0; on = 1; next }
+     /: test [^:]*: -+\]$/ { on = 0 }
+     on' "$out/results/log" 2>/dev/null || true
+echo "--- autopkgtest's summary"
+cat "$out/results/summary" 2>/dev/null || tail -n 30 "$out/autopkgtest.log"
+
+left=$(processes_in_root)
+if [ -n "$left" ]; then
+    echo "FAIL: left running in the root after the tests:" >&2
+    echo "$left" >&2
+    status=1
+fi
+[ "$status" = 0 ] || fail "autopkgtest exited with $status; its log is $out/autopkgtest.log"
+echo PASS
