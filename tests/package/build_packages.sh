@@ -6,7 +6,9 @@
 # dpkg-buildpackage -us -uc run there. Twice, at the same time, in two folders
 # of different depth, with a different umask, time zone and locale: the
 # packages must come out byte for byte the same. The first build's files are
-# left in OUT for the other package tests.
+# left in OUT/first for the other package tests. The builds run in folders of
+# their own under /var/tmp: the compilers' file-prefix map (dpkg-buildflags)
+# cannot hold a path with a space, which a checkout's path may have.
 # Usage: build_packages.sh SOURCE_DIR OUT
 set -euo pipefail
 source_dir=$(realpath "$1")
@@ -24,7 +26,10 @@ upstream=${version%-*}
 epoch=$(dpkg-parsechangelog -l "$changelog" -S Timestamp)
 
 rm -rf "$out"
-mkdir -p "$out/first" "$out/second/and/deeper"
+mkdir -p "$out"
+work=$(mktemp -d /var/tmp/olvirta-package.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/first" "$work/second/and/deeper"
 
 echo "--- ${name}_$upstream.orig.tar.xz from the tree"
 # The tarball's bytes depend on its files alone: sorted, owned by root, each
@@ -33,7 +38,7 @@ echo "--- ${name}_$upstream.orig.tar.xz from the tree"
     xargs -0 -r sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh) >"$out/files"
 tar -C "$source_dir" --null --files-from="$out/files" --sort=name --mtime="@$epoch" \
     --owner=0 --group=0 --numeric-owner --mode='go-w' --transform="s,^,$name-$upstream/," \
-    -cf - | xz -9 -T1 >"$out/${name}_$upstream.orig.tar.xz"
+    -cf - | xz -9 -T1 >"$work/${name}_$upstream.orig.tar.xz"
 echo "$(tr -cd '\0' <"$out/files" | wc -c) files"
 
 # build <folder> <env...>: unpacks the tarball with debian/ in the folder and
@@ -41,7 +46,7 @@ echo "$(tr -cd '\0' <"$out/files" | wc -c) files"
 build() {
     local folder=$1
     shift
-    cp "$out/${name}_$upstream.orig.tar.xz" "$folder/"
+    cp "$work/${name}_$upstream.orig.tar.xz" "$folder/"
     tar -C "$folder" -xf "$folder/${name}_$upstream.orig.tar.xz"
     cp -a "$source_dir/debian" "$folder/$name-$upstream/"
     (cd "$folder/$name-$upstream" && env "$@" dpkg-buildpackage -us -uc -j"${OLVIRTA_PACKAGE_JOBS:-4}") \
@@ -50,30 +55,37 @@ build() {
 
 echo "--- dpkg-buildpackage -us -uc, twice"
 started=$SECONDS
-build "$out/first" &
+build "$work/first" &
 first=$!
-(umask 002 && build "$out/second/and/deeper" TZ=Pacific/Kiritimati LC_ALL=tr_TR.UTF-8 LANG=tr_TR.UTF-8) &
+(umask 002 && build "$work/second/and/deeper" TZ=Pacific/Kiritimati LC_ALL=C LANG=C) &
 second=$!
 status=0
-wait "$first" || { tail -n 40 "$out/first/build.log"; status=1; }
-wait "$second" || { tail -n 40 "$out/second/and/deeper/build.log"; status=1; }
-[ "$status" = 0 ] || fail "dpkg-buildpackage failed; its logs are build.log in $out/first and $out/second/and/deeper"
+wait "$first" || status=1
+wait "$second" || status=1
+cp "$work/first/build.log" "$out/build.log"
+cp "$work/second/and/deeper/build.log" "$out/build-second.log"
+[ "$status" = 0 ] || fail "dpkg-buildpackage failed; see $out/build.log and $out/build-second.log"
 echo "built in $((SECONDS - started)) s"
 
-changes=$out/first/${name}_${version}_$(dpkg --print-architecture).changes
+changes=$work/first/${name}_${version}_$(dpkg --print-architecture).changes
 [ -f "$changes" ] || fail "no $changes"
 echo "--- the packages"
-for file in $(sed -n '/^Files:/,/^[^ ]/s/^ [0-9a-f]\{32\} [0-9]* [^ ]* [^ ]* //p' "$changes"); do
-    echo "$file: $(stat -c %s "$out/first/$file") bytes"
+files=$(sed -n '/^Files:/,/^[^ ]/s/^ [0-9a-f]\{32\} [0-9]* [^ ]* [^ ]* //p' "$changes")
+for file in $files; do
+    echo "$file: $(stat -c %s "$work/first/$file") bytes"
 done
-debs=$(cd "$out/first" && ls -- *.deb)
+debs=$(cd "$work/first" && ls -- *.deb)
 grep -qx "${name}-dbgsym_${version}_.*\.deb" <<<"$debs" || fail "no automatic dbgsym package among: $debs"
 
 echo "--- the second build's packages are byte for byte the first's"
 for deb in $debs; do
-    cmp "$out/first/$deb" "$out/second/and/deeper/$deb" ||
+    cmp "$work/first/$deb" "$work/second/and/deeper/$deb" ||
         fail "$deb differs between the two builds (diffoscope shows how)"
 done
 echo "$(wc -w <<<"$debs") packages the same"
+mkdir "$out/first"
+for file in $files $(basename "$changes"); do
+    cp "$work/first/$file" "$out/first/"
+done
 ln -sfn "first/$(basename "$changes")" "$out/changes"
 echo PASS

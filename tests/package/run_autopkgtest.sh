@@ -4,9 +4,11 @@
 # packages, with autopkgtest's chroot runner, in an overlay of the clean
 # Debian 12 root: the kept root itself stays clean. The program built in this
 # tree is copied in as the reference whose window the installed program's
-# must match. Everything is mounted in a private mount namespace; the test
-# fails when a process started in the root outlives the tests, or when
-# anything cannot be unmounted.
+# must match. Everything is mounted in a private mount namespace, in a folder
+# of its own under /var/tmp (a checkout's path may hold spaces, which not
+# every tool takes); the test fails when a process started in the root
+# outlives the tests, or when anything cannot be unmounted. autopkgtest's log
+# and results are left in OUT.
 # Usage: run_autopkgtest.sh CHANGES ROOT OUT REFERENCE_PROGRAM
 set -euo pipefail
 
@@ -33,18 +35,11 @@ reference=$(realpath "$4")
 folder=$(dirname "$changes")
 
 rm -rf "$out"
-mkdir -p "$out/overlay"
-scratch=$out/overlay
-mount -t tmpfs tmpfs "$scratch"
-mkdir -p "$scratch"/{upper,work,root}
-mount -t overlay overlay -o "lowerdir=$base,upperdir=$scratch/upper,workdir=$scratch/work" \
-    "$scratch/root" || skip "no overlay file system here"
+mkdir -p "$out"
+work=$(mktemp -d /var/tmp/olvirta-autopkgtest.XXXXXX)
+scratch=$work/overlay
 root=$scratch/root
-mount -t proc proc "$root/proc"
-mount --rbind /dev "$root/dev"
-mount --make-rslave "$root/dev"
-mount -t sysfs sysfs "$root/sys"
-cp /etc/resolv.conf "$root/etc/resolv.conf" # the archive's name, as this machine finds it
+mkdir "$scratch"
 
 # processes_in_root: the processes whose root folder is the overlay.
 processes_in_root() {
@@ -57,23 +52,41 @@ processes_in_root() {
 }
 leave() {
     local status=$?
-    umount -R "$scratch" || { echo "FAIL: the root cannot be unmounted" >&2; status=1; }
+    if ! mountpoint -q "$scratch" || umount -R "$scratch"; then
+        rm -rf "$work"
+    else
+        echo "FAIL: the root cannot be unmounted: $(processes_in_root)" >&2
+        status=1
+    fi
     exit $status
 }
 trap leave EXIT
 
+mount -t tmpfs tmpfs "$scratch"
+mkdir -p "$scratch"/{upper,work,root}
+mount -t overlay overlay -o "lowerdir=$base,upperdir=$scratch/upper,workdir=$scratch/work" \
+    "$root" || skip "no overlay file system here"
+mount -t proc proc "$root/proc"
+mount --rbind /dev "$root/dev"
+mount --make-rslave "$root/dev"
+mount -t sysfs sysfs "$root/sys"
+cp /etc/resolv.conf "$root/etc/resolv.conf" # the archive's name, as this machine finds it
+
 # The source package as Debian's CI unpacks it.
 dsc=$(sed -n '/^Files:/,/^[^ ]/s/^ [0-9a-f]\{32\} [0-9]* [^ ]* [^ ]* \(.*\.dsc\)$/\1/p' "$changes")
-dpkg-source --no-check -x "$folder/$dsc" "$out/source" >/dev/null
+dpkg-source --no-check -x "$folder/$dsc" "$work/source" >/dev/null
+cp "$reference" "$work/reference"
 debs=()
 for deb in $(sed -n '/^Files:/,/^[^ ]/s/^ [0-9a-f]\{32\} [0-9]* [^ ]* [^ ]* \(.*\.deb\)$/\1/p' "$changes"); do
     debs+=("$folder/$deb")
 done
 
 status=0
-autopkgtest --output-dir "$out/results" --copy "$reference:/opt/olvirta-reference" \
+cp "${debs[@]}" "$work/"
+autopkgtest --output-dir "$work/results" --copy "$work/reference:/opt/olvirta-reference" \
     --env OLVIRTA_REFERENCE_PROGRAM=/opt/olvirta-reference \
-    "$out/source" "${debs[@]}" -- chroot "$root" >"$out/autopkgtest.log" 2>&1 || status=$?
+    "$work/source" "$work"/*.deb -- chroot "$root" >"$out/autopkgtest.log" 2>&1 || status=$?
+cp -r "$work/results" "$out/" 2>/dev/null || true
 # What each test printed.
 awk '/: test [^:]*: \[-+$/ { sub(/.*: test /, ""); sub(/: .*/, ""); print "=== " $0; on = 1; next }
      /: test [^:]*: -+\]$/ { on = 0 }

@@ -18,7 +18,7 @@ rm -rf "$out"
 mkdir -p "$out"
 status=0
 piuparts --existing-chroot="$root" --distribution=bookworm --mirror=http://deb.debian.org/debian \
-    --no-upgrade-test --tmpdir="$out" --log-file="$out/piuparts.log" "$changes" >/dev/null 2>&1 ||
+    --no-upgrade-test --tmpdir=/var/tmp --log-file="$out/piuparts.log" "$changes" >/dev/null 2>&1 ||
     status=$?
 grep -E 'PASS|WARN|ERROR|FAIL' "$out/piuparts.log" | sed 's/^ *[0-9.m]*s //'
 [ "$status" = 0 ] || { echo "FAIL: piuparts exited with $status; its log is $out/piuparts.log" >&2; exit 1; }
