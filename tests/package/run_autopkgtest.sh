@@ -7,8 +7,8 @@
 # must match. Everything is mounted in a private mount namespace, in a folder
 # of its own under /var/tmp (a checkout's path may hold spaces, which not
 # every tool takes); the test fails when a process started in the root
-# outlives the tests, or when anything cannot be unmounted. autopkgtest's log
-# and results are left in OUT.
+# outlives the tests (it is then ended), or when anything cannot be
+# unmounted. autopkgtest's log and results are left in OUT.
 # Usage: run_autopkgtest.sh CHANGES ROOT OUT REFERENCE_PROGRAM
 set -euo pipefail
 
@@ -96,9 +96,22 @@ cat "$out/results/summary" 2>/dev/null || tail -n 30 "$out/autopkgtest.log"
 
 left=$(processes_in_root)
 if [ -n "$left" ]; then
-    echo "FAIL: left running in the root after the tests:" >&2
+    echo "FAIL: left running in the root after the tests, now ended:" >&2
     echo "$left" >&2
+    pids=$(cut -d' ' -f1 <<<"$left")
+    kill $pids 2>/dev/null || true
+    # Ten seconds to end on their own, then they are killed.
+    for _ in $(seq 200); do
+        [ -n "$(processes_in_root)" ] || break
+        sleep 0.05
+    done
+    kill -KILL $pids 2>/dev/null || true
+    while [ -n "$(processes_in_root)" ]; do sleep 0.05; done
     status=1
 fi
-[ "$status" = 0 ] || fail "autopkgtest exited with $status; its log is $out/autopkgtest.log"
+if ! umount -R "$scratch"; then
+    echo "FAIL: the root cannot be unmounted: $(processes_in_root)" >&2
+    status=1
+fi
+[ "$status" = 0 ] || fail "autopkgtest or its root failed; autopkgtest's log is $out/autopkgtest.log"
 echo PASS
