@@ -25,8 +25,9 @@ fail() {
 
 [ "$(id -u)" = 0 ] || skip "debootstrap needs root"
 mkdir -p "$(dirname "$root")"
-# Two runs at once (two clones) make and refresh it one after the other.
-exec 9>"$root.lock"
+# Two runs at once (two clones) make and refresh it one after the other, and
+# not while the package tests of another run use it (they hold the lock shared).
+exec 9>>"$root.lock"
 flock 9
 
 if [ -f "$root.done" ]; then

@@ -33,6 +33,9 @@ base=$(realpath "$2")
 out=$(realpath -m "$3")
 reference=$(realpath "$4")
 folder=$(dirname "$changes")
+# The root is not refreshed (make_clean_root.sh) while it is in use.
+exec 9<"$base.lock"
+flock -s 9
 
 rm -rf "$out"
 mkdir -p "$out"

@@ -14,6 +14,9 @@ if [ ! -f "$root.done" ]; then
     echo "SKIP: there is no clean root (the package_root test tells why)"
     exit 77
 fi
+# The root is not refreshed (make_clean_root.sh) while it is in use.
+exec 9<"$root.lock"
+flock -s 9
 rm -rf "$out"
 mkdir -p "$out"
 status=0
