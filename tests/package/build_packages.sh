@@ -77,12 +77,15 @@ done
 debs=$(cd "$work/first" && ls -- *.deb)
 grep -qx "${name}-dbgsym_${version}_.*\.deb" <<<"$debs" || fail "no automatic dbgsym package among: $debs"
 
-echo "--- the second build's packages are byte for byte the first's"
-for deb in $debs; do
-    cmp "$work/first/$deb" "$work/second/and/deeper/$deb" ||
-        fail "$deb differs between the two builds (diffoscope shows how)"
+echo "--- the second build's source and binary packages are byte for byte the first's"
+# All but the build's own record (.buildinfo), which names its environment,
+# and the upstream tarball, which both builds share.
+same=$(grep -v '\.buildinfo$\|\.orig\.tar\.' <<<"$files")
+for file in $same; do
+    cmp "$work/first/$file" "$work/second/and/deeper/$file" ||
+        fail "$file differs between the two builds (diffoscope shows how)"
 done
-echo "$(wc -w <<<"$debs") packages the same"
+echo "the same:" $same
 mkdir "$out/first"
 for file in $files $(basename "$changes"); do
     cp "$work/first/$file" "$out/first/"
