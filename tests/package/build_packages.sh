@@ -34,8 +34,13 @@ mkdir -p "$work/first" "$work/second/and/deeper"
 echo "--- ${name}_$upstream.orig.tar.xz from the tree"
 # The tarball's bytes depend on its files alone: sorted, owned by root, each
 # with the time of the changelog's newest entry.
-(cd "$source_dir" && git ls-files -z --cached --others --exclude-standard -- . ':!:debian' |
-    xargs -0 -r sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh) >"$out/files"
+# tree_files <pathspec...>: the tree's files there, as git sees them, that exist.
+tree_files() {
+    (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard -- "$@" |
+        xargs -0 -r sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh)
+}
+tree_files . ':!:debian' >"$out/files"
+tree_files debian >"$out/debian-files"
 tar -C "$source_dir" --null --files-from="$out/files" --sort=name --mtime="@$epoch" \
     --owner=0 --group=0 --numeric-owner --mode='go-w' --transform="s,^,$name-$upstream/," \
     -cf - | xz -9 -T1 >"$work/${name}_$upstream.orig.tar.xz"
@@ -47,8 +52,14 @@ build() {
     local folder=$1
     shift
     cp "$work/${name}_$upstream.orig.tar.xz" "$folder/"
-    tar -C "$folder" -xf "$folder/${name}_$upstream.orig.tar.xz"
-    cp -a "$source_dir/debian" "$folder/$name-$upstream/"
+    # Unpacked alike for both builds: the folders' modes go into the source
+    # package. The build itself runs with the caller's umask.
+    (
+        umask 022
+        tar -C "$folder" -xf "$folder/${name}_$upstream.orig.tar.xz"
+        tar -C "$source_dir" --null --files-from="$out/debian-files" -cf - |
+            tar -C "$folder/$name-$upstream" -xf -
+    )
     (cd "$folder/$name-$upstream" && env "$@" dpkg-buildpackage -us -uc -j"${OLVIRTA_PACKAGE_JOBS:-4}") \
         >"$folder/build.log" 2>&1
 }
