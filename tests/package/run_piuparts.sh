@@ -10,6 +10,10 @@ changes=$(realpath "$1")
 root=$(realpath -m "$2")
 out=$(realpath -m "$3")
 
+if [ "$(id -u)" != 0 ]; then
+    echo "SKIP: piuparts needs root"
+    exit 77
+fi
 if [ ! -f "$root.done" ]; then
     echo "SKIP: there is no clean root (the package_root test tells why)"
     exit 77
