@@ -30,6 +30,9 @@ packages=(
     kwin-style-breeze
     # The clean-root package test and Debian's package checks.
     debootstrap devscripts fonts-liberation2 gdb
+    # Debian's packaging tools: debhelper builds the packages (tests/package),
+    # piuparts and autopkgtest install and test them in a minimal root.
+    debhelper piuparts autopkgtest
     # The screen reader and its voice, and Qt's own translations.
     orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng qt6-translations-l10n
 )

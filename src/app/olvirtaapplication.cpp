@@ -28,6 +28,10 @@ OlvirtaApplication::OlvirtaApplication(int& argc, char** argv)
     : QApplication(connectingToWindowSystem(argc, argv), argv)
 {
     endWindowSystemConnection();
+    // The desktop entry that starts the program (olvirta.desktop): Wayland
+    // compositors take this name as the windows' app id and match them to the
+    // entry by it, as X11 desktops do by the window class.
+    setDesktopFileName(QStringLiteral("olvirta"));
     // The classic look: two-pixel 3-D frames drawn from the palette's roles.
     setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     registerFontSubstitutes();

@@ -12,6 +12,8 @@ missing=0
 while read -r file; do
     case "$file" in
     *.png | *.md | *.svg | LICENSE | .gitignore | .clang-format) continue ;;
+    # Formats without comments; debian/copyright states their licence.
+    debian/changelog | debian/copyright | debian/source/format) continue ;;
     esac
     # The line must stand among the first three (after a shebang or an XPM tag).
     if ! head -n 3 "$file" | grep -q 'SPDX-License-Identifier: MIT'; then

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
-// Prints, one a line, the fonts the two windows ask for, as fontconfig
+// Prints, one a line, the fonts the two windows ask for by name, as fontconfig
 // patterns ("DejaVu Sans Condensed:weight=regular:slant=roman"), so that a
 // script can ask fontconfig which file each one gives and which package holds
-// that file. A pattern is followed by a tab and "named" where the program
-// names the family, or "default" where the toolkit's default stands (popup
-// menu, tooltips), which fontconfig answers with a family of its choice. Both
-// windows are shown first: the About box fits some of its labels to their
-// places only then.
+// that file. Where the toolkit's default font stands (popup menu, tooltips,
+// the error box) the desktop's own font rightly takes its place: those are
+// left out. Both windows are shown first: the About box fits some of its
+// labels to their places only then.
 
 #include "app/olvirtaapplication.h"
 #include "fabout/taboutbox.h"
@@ -46,20 +45,25 @@ QString weightName(int weight)
 
 QString pattern(const QFont& font)
 {
-    const bool named = font.family() != QApplication::font().family();
     const QString slant = font.style() == QFont::StyleItalic    ? QStringLiteral("italic")
                           : font.style() == QFont::StyleOblique ? QStringLiteral("oblique")
                                                                 : QStringLiteral("roman");
-    return QStringLiteral("%1:weight=%2:slant=%3\t%4")
-        .arg(QFont::substitute(font.family()), weightName(font.weight()), slant,
-             named ? QStringLiteral("named") : QStringLiteral("default"));
+    return QStringLiteral("%1:weight=%2:slant=%3")
+        .arg(QFont::substitute(font.family()), weightName(font.weight()), slant);
 }
 
-void collect(const QWidget& window, std::set<QString>& patterns)
+void collect(const QWidget& widget, std::set<QString>& patterns)
 {
-    patterns.insert(pattern(window.font()));
+    if (widget.font().family() != QApplication::font().family()) {
+        patterns.insert(pattern(widget.font()));
+    }
+}
+
+void collectWindow(const QWidget& window, std::set<QString>& patterns)
+{
+    collect(window, patterns);
     for (const QWidget* child : window.findChildren<QWidget*>()) {
-        patterns.insert(pattern(child->font()));
+        collect(*child, patterns);
     }
 }
 
@@ -75,8 +79,8 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
 
     std::set<QString> patterns;
-    collect(form1, patterns);
-    collect(aboutBox, patterns);
+    collectWindow(form1, patterns);
+    collectWindow(aboutBox, patterns);
     QTextStream out(stdout);
     for (const QString& line : patterns) {
         out << line << '\n';
