@@ -8,6 +8,8 @@
 # After start_x11_desktop or start_wayland_desktop:
 #   DISPLAY         the X server the program runs on (XWayland's, when nested)
 #   SCREEN_DISPLAY  the X server that shows the screen and takes the input
+#   SCREEN_WIDTH, SCREEN_HEIGHT
+#                   its size in screen pixels
 #   SCREEN_SCALE    screen pixels per X11 pixel (the compositor's scale)
 #   SCREEN_ORIGIN_X, SCREEN_ORIGIN_Y
 #                   where the X11 root's top-left corner shows on the screen
@@ -44,13 +46,16 @@ enter_private_namespace() {
 }
 
 # _start_screen <WIDTHxHEIGHT> <what for>: a fresh runtime folder and the Xvfb
-# the desktop runs on, tried until the display deadline; sets SCREEN_DISPLAY.
+# the desktop runs on, tried until the display deadline; sets SCREEN_DISPLAY,
+# SCREEN_WIDTH and SCREEN_HEIGHT.
 _start_screen() {
     _private_runtime_dir
     until _start_xvfb "$1"; do
         ((SECONDS < _display_deadline)) || skip "no Xvfb $2"
     done
     SCREEN_DISPLAY=$DISPLAY
+    SCREEN_WIDTH=${1%x*}
+    SCREEN_HEIGHT=${1#*x}
 }
 
 # _private_runtime_dir: a fresh XDG_RUNTIME_DIR, as a session has one.
@@ -67,7 +72,7 @@ start_x11_desktop() {
     case $manager in
     openbox)
         start_display "$size"
-        SCREEN_DISPLAY=$DISPLAY
+        SCREEN_DISPLAY=$DISPLAY SCREEN_WIDTH=${size%x*} SCREEN_HEIGHT=${size#*x}
         return
         ;;
     kwin_x11) command=(kwin_x11 --replace) ;;
@@ -165,6 +170,7 @@ _launch_compositor() {
         # request and reports no frame.
         DESKTOP_FRAMES=no
         DESKTOP_PLACES=no
+        _pointer_by_steps=yes
         ;;
     kwin_wayland)
         # The installed binary carries a file capability that some sandboxes
@@ -259,6 +265,23 @@ on_screen() {
     echo "$((SCREEN_ORIGIN_X + $1 * SCREEN_SCALE)) $((SCREEN_ORIGIN_Y + $2 * SCREEN_SCALE))"
 }
 
+# pointer_to <sx> <sy>: moves the screen's pointer to a point of the screen,
+# and the compositor's cursor with it.
+pointer_to() {
+    if [ "${_pointer_by_steps:-}" = yes ]; then
+        # A nested weston takes the pointer's place only when the pointer
+        # enters its output window, and that window covers the whole screen:
+        # otherwise it takes each motion as a step from the last one, so its
+        # cursor can stand some way off the screen's pointer and keeps that
+        # distance. Pushed into two opposite corners, where weston stops it at
+        # the edge of its output, the cursor stands where the screen's pointer
+        # does, and every step from there is the same on both.
+        DISPLAY=$SCREEN_DISPLAY xdotool mousemove "$((SCREEN_WIDTH - 1))" "$((SCREEN_HEIGHT - 1))" \
+            mousemove 0 0
+    fi
+    DISPLAY=$SCREEN_DISPLAY xdotool mousemove "$1" "$2"
+}
+
 # click_at <x> <y> [button]: moves the screen's pointer over a point of the X11
 # screen and clicks, as a person's mouse does. The click waits until the X
 # server has seen the pointer arrive: a compositor may pass a click on before
@@ -266,12 +289,12 @@ on_screen() {
 click_at() {
     local sx sy deadline=$((SECONDS + WINDOW_TEST_TIMEOUT))
     read -r sx sy < <(on_screen "$1" "$2")
-    DISPLAY=$SCREEN_DISPLAY xdotool mousemove "$sx" "$sy"
+    pointer_to "$sx" "$sy"
     # Now and then weston drops a motion from the screen: the pointer is moved
-    # again, a pixel off and back, until it arrives.
+    # again until it arrives.
     until _pointer_arrives_at "$1" "$2" 3; do
         ((SECONDS < deadline)) || _no_pointer_input "$1" "$2"
-        DISPLAY=$SCREEN_DISPLAY xdotool mousemove $((sx + 1)) "$sy" mousemove "$sx" "$sy"
+        pointer_to "$sx" "$sy"
     done
     DISPLAY=$SCREEN_DISPLAY xdotool click "${3:-1}"
 }
