@@ -33,6 +33,11 @@ skip() {
 # XWayland displays from :0 by the lock files in /tmp and the abstract sockets of
 # the network namespace; in a namespace of its own a test can neither take nor
 # be handed another session's display. Returns at once inside the namespace.
+#
+# What the test reaches in the machine's /tmp stays where it is in the new
+# one: the folders there that hold the working folder, the script, the paths
+# among its arguments and the screenshots' folder (a checkout or a build under
+# /tmp) are mounted again at their places.
 enter_private_namespace() {
     _script_and_arguments=("$@")
     if [ -n "${OLVIRTA_PRIVATE_NAMESPACE:-}" ]; then
@@ -40,9 +45,28 @@ enter_private_namespace() {
     fi
     unshare --mount --net true 2>/dev/null ||
         skip "no private mount and network namespace can be made here (unshare)"
+    local kept=() path entry
+    for path in "$PWD" "$@" "${OLVIRTA_SHOTS:-}"; do
+        [ -e "$path" ] || continue
+        path=$(realpath -- "$path")
+        [[ $path == /tmp/?* ]] || continue
+        entry=${path#/tmp/}
+        kept+=("${entry%%/*}")
+    done
     export OLVIRTA_PRIVATE_NAMESPACE=1
-    exec unshare --mount --net --propagation private -- \
-        bash -c 'mount -t tmpfs -o mode=1777 tmpfs /tmp && exec bash "$@"' bash "$@"
+    # Descriptor 3 keeps the machine's /tmp reachable once the new one hides it
+    # (mount must not resolve the path through it: that would name the new one).
+    exec unshare --mount --net --propagation private -- bash -c '
+        exec 3</tmp && mount -t tmpfs -o mode=1777 tmpfs /tmp || exit 1
+        for entry; do
+            [ "$entry" != -- ] || break
+            shift
+            [ ! -e "/tmp/$entry" ] || continue # named twice
+            if [ -d "/proc/self/fd/3/$entry" ]; then mkdir "/tmp/$entry"; else touch "/tmp/$entry"; fi
+            mount --no-canonicalize --bind "/proc/self/fd/3/$entry" "/tmp/$entry" || exit 1
+        done
+        shift
+        exec bash "$@" 3<&-' bash "${kept[@]}" -- "$@"
 }
 
 # _start_screen <WIDTHxHEIGHT> <what for>: a fresh runtime folder and the Xvfb

@@ -15,8 +15,12 @@
 # end with the test, and a mount namespace, for two RAM volumes that give the
 # drive box two known entries.
 if [ -z "${OLVIRTA_OWN_NAMESPACES:-}" ]; then
-    if ! unshare --pid --fork --mount-proc true 2>/dev/null; then
-        echo "SKIP: no PID and mount namespace of the test's own (unshare needs root here)"
+    if ! refusal=$(unshare --pid --fork --mount-proc true 2>&1); then
+        if [ "$(id -u)" = 0 ]; then
+            echo "SKIP: no PID and mount namespace of the test's own: refused here even to root ($refusal)"
+        else
+            echo "SKIP: no PID and mount namespace of the test's own: unshare needs root, and this is $(id -un) ($refusal)"
+        fi
         exit 77
     fi
     # Turkish throughout, Orca and the program alike, from the locales the
