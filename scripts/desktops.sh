@@ -39,7 +39,6 @@ skip() {
 # among its arguments and the screenshots' folder (a checkout or a build under
 # /tmp) are mounted again at their places.
 enter_private_namespace() {
-    _script_and_arguments=("$@")
     if [ -n "${OLVIRTA_PRIVATE_NAMESPACE:-}" ]; then
         return 0
     fi
@@ -314,25 +313,12 @@ click_at() {
     local sx sy deadline=$((SECONDS + WINDOW_TEST_TIMEOUT))
     read -r sx sy < <(on_screen "$1" "$2")
     pointer_to "$sx" "$sy"
-    # Now and then weston drops a motion from the screen: the pointer is moved
-    # again until it arrives.
+    # Should the X server not see the pointer arrive, it is moved there again.
     until _pointer_arrives_at "$1" "$2" 3; do
-        ((SECONDS < deadline)) || _no_pointer_input "$1" "$2"
+        ((SECONDS < deadline)) || fail "timed out waiting for: the pointer at $1,$2"
         pointer_to "$sx" "$sy"
     done
     DISPLAY=$SCREEN_DISPLAY xdotool click "${3:-1}"
-}
-
-# _no_pointer_input <x> <y>: now and then a nested weston takes no pointer input
-# from its screen at all (its cursor stays at 0,0 while both servers wait for
-# events). The desktop and the program are then started again, once.
-_no_pointer_input() {
-    if [ "${OLVIRTA_DESKTOP_RESTARTED:-}" = yes ]; then
-        fail "timed out waiting for: the pointer at $1,$2"
-    fi
-    echo "NOTE: the compositor takes no pointer input; the desktop and the program start again"
-    _cleanup
-    exec env OLVIRTA_DESKTOP_RESTARTED=yes bash "${_script_and_arguments[@]}"
 }
 
 # _pointer_arrives_at <x> <y> <seconds>: whether the pointer gets there in time.
