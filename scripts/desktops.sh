@@ -8,6 +8,8 @@
 # After start_x11_desktop or start_wayland_desktop:
 #   DISPLAY         the X server the program runs on (XWayland's, when nested)
 #   SCREEN_DISPLAY  the X server that shows the screen and takes the input
+#   SCREEN_WIDTH, SCREEN_HEIGHT
+#                   its size in screen pixels
 #   SCREEN_SCALE    screen pixels per X11 pixel (the compositor's scale)
 #   SCREEN_ORIGIN_X, SCREEN_ORIGIN_Y
 #                   where the X11 root's top-left corner shows on the screen
@@ -31,26 +33,52 @@ skip() {
 # XWayland displays from :0 by the lock files in /tmp and the abstract sockets of
 # the network namespace; in a namespace of its own a test can neither take nor
 # be handed another session's display. Returns at once inside the namespace.
+#
+# What the test reaches in the machine's /tmp stays where it is in the new
+# one: the folders there that hold the working folder, the script, the paths
+# among its arguments and the screenshots' folder (a checkout or a build under
+# /tmp) are mounted again at their places.
 enter_private_namespace() {
-    _script_and_arguments=("$@")
     if [ -n "${OLVIRTA_PRIVATE_NAMESPACE:-}" ]; then
         return 0
     fi
     unshare --mount --net true 2>/dev/null ||
         skip "no private mount and network namespace can be made here (unshare)"
+    local kept=() path entry
+    for path in "$PWD" "$@" "${OLVIRTA_SHOTS:-}"; do
+        [ -e "$path" ] || continue
+        path=$(realpath -- "$path")
+        [[ $path == /tmp/?* ]] || continue
+        entry=${path#/tmp/}
+        kept+=("${entry%%/*}")
+    done
     export OLVIRTA_PRIVATE_NAMESPACE=1
-    exec unshare --mount --net --propagation private -- \
-        bash -c 'mount -t tmpfs -o mode=1777 tmpfs /tmp && exec bash "$@"' bash "$@"
+    # Descriptor 3 keeps the machine's /tmp reachable once the new one hides it
+    # (mount must not resolve the path through it: that would name the new one).
+    exec unshare --mount --net --propagation private -- bash -c '
+        exec 3</tmp && mount -t tmpfs -o mode=1777 tmpfs /tmp || exit 1
+        for entry; do
+            [ "$entry" != -- ] || break
+            shift
+            [ ! -e "/tmp/$entry" ] || continue # named twice
+            if [ -d "/proc/self/fd/3/$entry" ]; then mkdir "/tmp/$entry"; else touch "/tmp/$entry"; fi
+            mount --no-canonicalize --bind "/proc/self/fd/3/$entry" "/tmp/$entry" || exit 1
+        done
+        shift
+        exec bash "$@" 3<&-' bash "${kept[@]}" -- "$@"
 }
 
 # _start_screen <WIDTHxHEIGHT> <what for>: a fresh runtime folder and the Xvfb
-# the desktop runs on, tried until the display deadline; sets SCREEN_DISPLAY.
+# the desktop runs on, tried until the display deadline; sets SCREEN_DISPLAY,
+# SCREEN_WIDTH and SCREEN_HEIGHT.
 _start_screen() {
     _private_runtime_dir
     until _start_xvfb "$1"; do
         ((SECONDS < _display_deadline)) || skip "no Xvfb $2"
     done
     SCREEN_DISPLAY=$DISPLAY
+    SCREEN_WIDTH=${1%x*}
+    SCREEN_HEIGHT=${1#*x}
 }
 
 # _private_runtime_dir: a fresh XDG_RUNTIME_DIR, as a session has one.
@@ -67,7 +95,7 @@ start_x11_desktop() {
     case $manager in
     openbox)
         start_display "$size"
-        SCREEN_DISPLAY=$DISPLAY
+        SCREEN_DISPLAY=$DISPLAY SCREEN_WIDTH=${size%x*} SCREEN_HEIGHT=${size#*x}
         return
         ;;
     kwin_x11) command=(kwin_x11 --replace) ;;
@@ -165,6 +193,7 @@ _launch_compositor() {
         # request and reports no frame.
         DESKTOP_FRAMES=no
         DESKTOP_PLACES=no
+        _pointer_by_steps=yes
         ;;
     kwin_wayland)
         # The installed binary carries a file capability that some sandboxes
@@ -259,6 +288,23 @@ on_screen() {
     echo "$((SCREEN_ORIGIN_X + $1 * SCREEN_SCALE)) $((SCREEN_ORIGIN_Y + $2 * SCREEN_SCALE))"
 }
 
+# pointer_to <sx> <sy>: moves the screen's pointer to a point of the screen,
+# and the compositor's cursor with it.
+pointer_to() {
+    if [ "${_pointer_by_steps:-}" = yes ]; then
+        # A nested weston takes the pointer's place only when the pointer
+        # enters its output window, and that window covers the whole screen:
+        # otherwise it takes each motion as a step from the last one, so its
+        # cursor can stand some way off the screen's pointer and keeps that
+        # distance. Pushed into two opposite corners, where weston stops it at
+        # the edge of its output, the cursor stands where the screen's pointer
+        # does, and every step from there is the same on both.
+        DISPLAY=$SCREEN_DISPLAY xdotool mousemove "$((SCREEN_WIDTH - 1))" "$((SCREEN_HEIGHT - 1))" \
+            mousemove 0 0
+    fi
+    DISPLAY=$SCREEN_DISPLAY xdotool mousemove "$1" "$2"
+}
+
 # click_at <x> <y> [button]: moves the screen's pointer over a point of the X11
 # screen and clicks, as a person's mouse does. The click waits until the X
 # server has seen the pointer arrive: a compositor may pass a click on before
@@ -266,26 +312,13 @@ on_screen() {
 click_at() {
     local sx sy deadline=$((SECONDS + WINDOW_TEST_TIMEOUT))
     read -r sx sy < <(on_screen "$1" "$2")
-    DISPLAY=$SCREEN_DISPLAY xdotool mousemove "$sx" "$sy"
-    # Now and then weston drops a motion from the screen: the pointer is moved
-    # again, a pixel off and back, until it arrives.
+    pointer_to "$sx" "$sy"
+    # Should the X server not see the pointer arrive, it is moved there again.
     until _pointer_arrives_at "$1" "$2" 3; do
-        ((SECONDS < deadline)) || _no_pointer_input "$1" "$2"
-        DISPLAY=$SCREEN_DISPLAY xdotool mousemove $((sx + 1)) "$sy" mousemove "$sx" "$sy"
+        ((SECONDS < deadline)) || fail "timed out waiting for: the pointer at $1,$2"
+        pointer_to "$sx" "$sy"
     done
     DISPLAY=$SCREEN_DISPLAY xdotool click "${3:-1}"
-}
-
-# _no_pointer_input <x> <y>: now and then a nested weston takes no pointer input
-# from its screen at all (its cursor stays at 0,0 while both servers wait for
-# events). The desktop and the program are then started again, once.
-_no_pointer_input() {
-    if [ "${OLVIRTA_DESKTOP_RESTARTED:-}" = yes ]; then
-        fail "timed out waiting for: the pointer at $1,$2"
-    fi
-    echo "NOTE: the compositor takes no pointer input; the desktop and the program start again"
-    _cleanup
-    exec env OLVIRTA_DESKTOP_RESTARTED=yes bash "${_script_and_arguments[@]}"
 }
 
 # _pointer_arrives_at <x> <y> <seconds>: whether the pointer gets there in time.

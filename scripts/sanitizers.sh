@@ -55,10 +55,12 @@ test_asan() {
     echo "sanitizers: the test suite under AddressSanitizer and UBSan"
     # The package is checked from the Release build; tst_largefolder counts the
     # memory it holds by standing in for malloc, as the sanitizer does itself.
+    # The sanitizers split their options at spaces and colons, so the paths in
+    # them are quoted.
     local status=0
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
     ASAN_OPTIONS="detect_leaks=1:halt_on_error=1" \
-        LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0" \
+        LSAN_OPTIONS="suppressions=\"$root/scripts/lsan.supp\":print_suppressions=0" \
         ctest --test-dir build-asan --output-on-failure -j"$jobs" \
         -E '^(package|tst_largefolder.*|window_screenreader)$' -LE tree || status=$?
     # Qt's accessibility bridge keeps a copy of each key event until the
@@ -85,7 +87,7 @@ test_tsan() {
     echo "sanitizers: the threaded tests under ThreadSanitizer"
     # The tests start programs (QProcess) from a process with threads of its
     # own; the child only calls exec, which the sanitizer does not see.
-    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$root/scripts/tsan.supp" \
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=\"$root/scripts/tsan.supp\"" \
         ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R "$pattern"
 }
 

@@ -15,8 +15,12 @@
 # end with the test, and a mount namespace, for two RAM volumes that give the
 # drive box two known entries.
 if [ -z "${OLVIRTA_OWN_NAMESPACES:-}" ]; then
-    if ! unshare --pid --fork --mount-proc true 2>/dev/null; then
-        echo "SKIP: no PID and mount namespace of the test's own (unshare needs root here)"
+    if ! refusal=$(unshare --pid --fork --mount-proc true 2>&1); then
+        if [ "$(id -u)" = 0 ]; then
+            echo "SKIP: no PID and mount namespace of the test's own: refused here even to root ($refusal)"
+        else
+            echo "SKIP: no PID and mount namespace of the test's own: unshare needs root, and this is $(id -un) ($refusal)"
+        fi
         exit 77
     fi
     # Turkish throughout, Orca and the program alike, from the locales the
@@ -183,11 +187,52 @@ review() {
 # review, from its top to the line that holds the words.
 review_window() {
     local line
+    orca_settled
     line=$(review orca_key KP_Home)
     for _ in $(seq 20); do
         grep -qF -- "$1" <<<"$line" && return 0
+        orca_settled
         line=$(review xdotool key KP_Page_Up)
     done
+}
+
+# orca_settled [<log line> <key>]: waits until Orca has handled all it was
+# told: the key's release, from that line of its log on, has gone through it,
+# every event it queued is handled, and its log then stays quiet for half a
+# second. A review begun while events from the program still come in is
+# begun again by Orca at the focus, from where those events leave it.
+orca_settled() {
+    local from=${1:-1} key=${2:-} deadline=$((SECONDS + WINDOW_TEST_TIMEOUT)) size last=-1 quiet=0
+    while ((SECONDS < deadline)); do
+        if [ -z "$key" ] ||
+            tail -n +"$from" "$log" | grep -aqF "PROCESS ATSPI_KEY_RELEASED_EVENT: '$key'"; then
+            size=$(stat -c %s "$log")
+            if [ "$size" = "$last" ] && _orca_idle; then
+                quiet=$((quiet + 1))
+                ((quiet < 10)) || return 0 # ten looks, 0.05 s apart
+            else
+                quiet=0
+            fi
+            last=$size
+        fi
+        sleep 0.05
+    done
+    problems+=("${steps[$(current)]}: Orca did not settle${key:+ after the key $key}")
+}
+
+# _orca_idle: every event Orca queued has been taken from its queue, and every
+# one it began to process it has finished.
+_orca_idle() {
+    (($(grep -ac 'EVENT MANAGER: Queueing' "$log") == $(grep -ac 'EVENT MANAGER: Dequeued' "$log"))) &&
+        (($(grep -ac 'vvvvv PROCESS' "$log") == $(grep -ac '\^\^\^\^\^ PROCESS' "$log")))
+}
+
+# key_handled <key>: types a key, and waits until Orca has handled what it set off.
+key_handled() {
+    local from
+    from=$(($(lines_so_far) + 1))
+    xdotool key "$1"
+    orca_settled "$from" "$1"
 }
 
 # main_window_active: the main window has the keyboard again.
@@ -333,7 +378,7 @@ xdotool key Escape
 hear "Glyphs Sayısı : 4"
 
 step "review of the window, line by line"
-xdotool key Home
+key_handled Home
 hear "4"
 review_window "$first_volume" >/dev/null
 hear "Önizleme" "Resmin butonlar üzerindeki hali" "Normal Devre dışı Basılı" "Glyphs Sayısı"
@@ -345,15 +390,18 @@ xdotool key shift+Tab # out of the review of the window, and back
 hear "Sürücü"
 xdotool key Tab
 hear "Glyphs Sayısı : 4"
-xdotool key Home
+key_handled Home
 hear "4"
+orca_settled
 review orca_key KP_Left >/dev/null # what lies above
+orca_settled
 orca_key KP_Begin
 hear "Basılı düğme" "hücre, basılı"
 never "basılı değil"
 
 step "the button Basılı pressed through its accessibility action, reviewed again"
 "${reader[@]}" act "push button" "Basılı" Toggle || problems+=("the action Toggle failed")
+orca_settled
 orca_key KP_Begin
 hear "hücre, basılı değil"
 

@@ -27,8 +27,13 @@ stallfs_enter_namespace() {
     [ -c /dev/fuse ] || stallfs_skip "no /dev/fuse on this machine"
     { : <>/dev/fuse; } 2>/dev/null || stallfs_skip "/dev/fuse cannot be opened by $(id -un)"
     command -v fusermount3 >/dev/null || stallfs_skip "fusermount3 is missing (package fuse3)"
-    unshare --mount --propagation private true 2>/dev/null ||
-        stallfs_skip "no mount namespace of our own (unshare -m needs root)"
+    local refusal
+    if ! refusal=$(unshare --mount --propagation private true 2>&1); then
+        if [ "$(id -u)" = 0 ]; then
+            stallfs_skip "no mount namespace of our own: unshare -m is refused here even to root ($refusal)"
+        fi
+        stallfs_skip "no mount namespace of our own: unshare -m needs root, and this is $(id -un) ($refusal)"
+    fi
     STALLFS_IN_NAMESPACE=1 exec unshare --mount --propagation private bash "$@"
 }
 

@@ -33,12 +33,15 @@ start_program "$program"
 id=$(wait_for_window Olvirta)
 wait_for_value "outer geometry" "216 230 591 308" outer_geometry "$id"
 xdotool windowmove "$id" 40 50 # the client's corner; the frame lies around it
-wait_for_value "place after the move" "39 30" outer_origin "$id"
+# The frame's size follows the window manager's theme and font, as it says.
+read -r left _ top _ < <(frame_extents "$id")
+moved="$((40 - left)) $((50 - top))"
+wait_for_value "place after the move" "$moved" outer_origin "$id"
 read -r cx cy _ < <(client_geometry "$id")
 xdotool mousemove $((cx + 300)) $((cy + 270)) click 3
 wait_until "the popup menu" popup_menu_at $((cx + 300)) $((cy + 270))
 xdotool key Escape
-[ "$(outer_origin "$id")" = "39 30" ] || fail "the window moved back to $(outer_origin "$id")"
+[ "$(outer_origin "$id")" = "$moved" ] || fail "the window moved back to $(outer_origin "$id")"
 
 echo "--- Alt+F4 ends the program with exit code 0"
 xdotool windowactivate --sync "$id" key alt+F4
@@ -49,8 +52,9 @@ echo "--- the title bar's close button ends the program with exit code 0"
 start_program "$program"
 id=$(wait_for_window Olvirta)
 read -r x y w _ < <(outer_geometry "$id")
+read -r _ _ top _ < <(frame_extents "$id")
 # openbox draws the close button at the right end of the title bar.
-xdotool mousemove $((x + w - 10)) $((y + 10)) click 1
+xdotool mousemove $((x + w - 10)) $((y + top / 2)) click 1
 wait_for_exit "$PROGRAM_PID"
 [ "$EXIT_CODE" = 0 ] || fail "exit code after the close button is $EXIT_CODE"
 

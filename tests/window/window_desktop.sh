@@ -104,15 +104,34 @@ open_menu_at() {
         # click XWayland at times works the pointer out from a window's old
         # place: the press and release then reach the program some way off,
         # and the X server's pointer stays there. The menu's place is the
-        # program's answer to the pointer as the X server gives it.
-        local x y
-        read -r x y < <(xdotool getmouselocation | sed -E 's/^x:([-0-9]+) y:([-0-9]+) .*/\1 \2/')
+        # program's answer to the pointer as the X server gives it. Where that
+        # place lies off every window, on the root, no click reached the
+        # program; the pointer is brought back and the click given again.
+        local x y attempt
+        for attempt in 1 2 3; do
+            read -r x y < <(pointer_place)
+            [ "$(pointer_window)" = "$(root_window)" ] || break
+            echo "NOTE $where: the right-click at $menu_x,$menu_y reached the root window at $x,$y"
+            click_at "$menu_x" "$menu_y" 3
+        done
         if [ "$x $y" != "$menu_x $menu_y" ]; then
             echo "NOTE $where: the right-click at $menu_x,$menu_y reached the X server at $x,$y"
             menu_x=$x menu_y=$y
         fi
     fi
     wait_until "the popup menu at the pointer" popup_menu_at "$menu_x" "$menu_y"
+}
+
+# pointer_place: "x y" of the X server's pointer; pointer_window: the window
+# the X server has it in; root_window: the root's id, in the same form.
+pointer_place() {
+    xdotool getmouselocation --shell | sed -n 's/^[XY]=//p' | paste -sd' '
+}
+pointer_window() {
+    xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p'
+}
+root_window() {
+    printf '%d\n' "$(xwininfo -root | awk '/Window id:/ { print $4 }')"
 }
 
 # choose first|last: clicks the menu's first item (Çıkış) or its last one

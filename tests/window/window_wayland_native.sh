@@ -79,7 +79,7 @@ desktop_shown() {
 
 echo "--- $compositor without XWayland: the program starts natively"
 # The pointer out of the way, in the corner where it shows least.
-DISPLAY=$SCREEN_DISPLAY xdotool mousemove 10000 10000
+pointer_to $((SCREEN_WIDTH - 1)) $((SCREEN_HEIGHT - 1))
 wait_until "the desktop" desktop_shown
 wait_until "the desktop to settle" settled
 empty=$(keep empty)
@@ -105,7 +105,8 @@ echo "RESULT $compositor natively: the main window with its frame covers $window
 open_menu() {
     local before menu
     px=$((wx + ww * 4 / 5)) py=$((wy + wh / 4))
-    DISPLAY=$SCREEN_DISPLAY xdotool mousemove "$px" "$py" click 1
+    pointer_to "$px" "$py"
+    DISPLAY=$SCREEN_DISPLAY xdotool click 1
     latest=
     wait_until "the window to settle" settled
     before=$(keep before-menu)
@@ -123,7 +124,8 @@ open_menu
 echo "--- Program Hakkında... opens the About box; Enter closes it"
 before=$(keep menu)
 [ "$(blue_pixels "$before")" = 0 ] || fail "blue on the screen before the About box"
-DISPLAY=$SCREEN_DISPLAY xdotool mousemove $((mx + 20)) $((my + mh - 8)) click 1
+pointer_to $((mx + 20)) $((my + mh - 8))
+DISPLAY=$SCREEN_DISPLAY xdotool click 1
 about_shown() {
     shot
     (($(blue_pixels "$latest") > 100))
@@ -138,7 +140,8 @@ wait_until "Enter to close the About box" about_gone
 
 echo "--- Çıkış ends the program with exit code 0, nothing on standard error"
 open_menu
-DISPLAY=$SCREEN_DISPLAY xdotool mousemove $((mx + 20)) $((my + 8)) click 1
+pointer_to $((mx + 20)) $((my + 8))
+DISPLAY=$SCREEN_DISPLAY xdotool click 1
 wait_for_exit "$PROGRAM_PID"
 [ "$EXIT_CODE" = 0 ] || fail "exit code after Çıkış is $EXIT_CODE"
 [ ! -s "$errors" ] || fail "standard error: $(cat "$errors")"
