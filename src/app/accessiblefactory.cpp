@@ -95,8 +95,9 @@ const QHash<QString, Maker>& makers()
         entry<TForm1, TForm1Accessible>(),       entry<TPanel, TPanelAccessible>(),
         entry<QGroupBox, GroupBoxAccessible>(),  entry<TDriveComboBox, TDriveComboBoxAccessible>(),
         entry<TImage, TImageAccessible>(),       entry<TSpeedButton, TSpeedButtonAccessible>(),
-        entry<TSpinEdit, TSpinEditAccessible>(), entry<TAboutBox, TAboutBoxAccessible>(),
-        entry<TLabel, TLabelAccessible>(),       entry<TBevel, TBevelAccessible>(),
+        entry<TSpinEdit, TSpinEditAccessible>(), entry<TSpinEditField, TSpinEditFieldAccessible>(),
+        entry<TAboutBox, TAboutBoxAccessible>(), entry<TLabel, TLabelAccessible>(),
+        entry<TBevel, TBevelAccessible>(),
     };
     return table;
 }

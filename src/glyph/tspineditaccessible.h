@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 
 class TSpinEdit;
+class TSpinEditField;
 
 // The number box as a screen reader sees it: a spin box whose value is the
 // number its text reads, within MinValue..MaxValue stepped by Increment, and
@@ -56,5 +57,13 @@ public:
 private:
     TSpinEdit* box() const;
     bool hasPartSelected() const;
-    void step(int direction);
+};
+
+// The field inside the number box. Qt tells of its selection as the field's,
+// not the box's; a reader that asks the field is told what the box says of
+// its text, so that the whole text selected on entering is no news here either.
+class TSpinEditFieldAccessible : public QAccessibleWidget {
+public:
+    explicit TSpinEditFieldAccessible(TSpinEditField* field);
+    void* interface_cast(QAccessible::InterfaceType type) override;
 };
