@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "glyph/tspeedbutton.h"
 
-#include "desktop/accessibility.h"
+#include "accessibility/announce.h"
 #include "desktop/deferredfailure.h"
 #include "desktop/frames.h"
 #include "desktop/systemcolours.h"

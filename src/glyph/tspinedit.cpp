@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "glyph/tspinedit.h"
 
-#include "desktop/accessibility.h"
+#include "accessibility/announce.h"
 #include "desktop/beep.h"
 #include "glyph/spinvalue.h"
 #include "glyph/tspinbutton.h"

@@ -160,17 +160,9 @@ void TSpinEditAccessible::setCursorPosition(int position)
     box()->setCursorPosition(position);
 }
 
-QString TSpinEditAccessible::text(int startOffset, int endOffset) const
+QString TSpinEditAccessible::shownText() const
 {
-    if (startOffset > endOffset) {
-        return QString();
-    }
-    return box()->text().mid(startOffset, endOffset - startOffset);
-}
-
-int TSpinEditAccessible::characterCount() const
-{
-    return static_cast<int>(box()->text().size());
+    return box()->text();
 }
 
 QRect TSpinEditAccessible::characterRect(int offset) const
@@ -207,14 +199,6 @@ void TSpinEditAccessible::scrollToSubstring(int startIndex, int endIndex)
     // The field scrolls to keep its caret in view.
     box()->setCursorPosition(endIndex);
     box()->setCursorPosition(startIndex);
-}
-
-QString TSpinEditAccessible::attributes(int /*offset*/, int* startOffset, int* endOffset) const
-{
-    // One font and colour throughout.
-    *startOffset = 0;
-    *endOffset = characterCount();
-    return QString();
 }
 
 TSpinEditFieldAccessible::TSpinEditFieldAccessible(TSpinEditField* field)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "accessibility/showntext.h"
+
 #include <QAccessibleWidget>
 
 class TSpinEdit;
@@ -14,7 +16,7 @@ class TSpinEditField;
 // selection of the whole text, which entering the box makes, is not reported.
 class TSpinEditAccessible : public QAccessibleWidget,
                             public QAccessibleValueInterface,
-                            public QAccessibleTextInterface {
+                            public ShownTextInterface {
 public:
     explicit TSpinEditAccessible(TSpinEdit* box);
 
@@ -39,7 +41,8 @@ public:
     void doAction(const QString& actionName) override;
     QStringList keyBindingsForAction(const QString& actionName) const override;
 
-    // Text
+    // Text: the field's, with its caret and selection.
+    QString shownText() const override;
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
     int selectionCount() const override;
     void addSelection(int startOffset, int endOffset) override;
@@ -47,12 +50,9 @@ public:
     void setSelection(int selectionIndex, int startOffset, int endOffset) override;
     int cursorPosition() const override;
     void setCursorPosition(int position) override;
-    QString text(int startOffset, int endOffset) const override;
-    int characterCount() const override;
     QRect characterRect(int offset) const override;
     int offsetAtPoint(const QPoint& point) const override;
     void scrollToSubstring(int startIndex, int endIndex) override;
-    QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
 private:
     TSpinEdit* box() const;

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "main/tform1accessible.h"
 
+#include "accessibility/announce.h"
 #include "browser/tdirectorylistbox.h"
 #include "browser/tdrivecombobox.h"
 #include "browser/tfilelistbox.h"
-#include "desktop/accessibility.h"
 #include "glyph/picturedescription.h"
 #include "glyph/timage.h"
 #include "glyph/tspeedbutton.h"
