@@ -346,7 +346,14 @@ void TSpeedButton::mouseReleaseEvent(QMouseEvent* event)
     }
     m_pressing = false;
     QMouseEvent pixel = onPixel(event, Qt::LeftButton);
+    // Qt clicks only a button that the last move left down; a release on the
+    // button clicks it also when no move told of the pointer's way back.
+    const bool backUntold = !isDown() && hitButton(pixel.position().toPoint());
     QAbstractButton::mouseReleaseEvent(&pixel);
+    if (backUntold) {
+        nextCheckState();
+        raiseClick();
+    }
     // A release off the button with no move there first raises it quietly.
     announceStateChange();
     event->accept();
