@@ -2,7 +2,8 @@
 #pragma once
 
 // Makes the program's own controls known to assistive technology (screen
-// readers): each drawn control answers with the interface kept beside it.
+// readers): each library installs the interfaces of its own controls, kept
+// beside them; the application itself answers with its windows and open menus.
 // Controls built on a Qt control that already describes itself well (the
 // lists, the drive box, the push button) keep Qt's own. Called once, right
 // after the application object is made.

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "platform/failures.h"
+
 #include <QString>
 #include <exception>
 #include <functional>
+#include <utility>
 
 // The one place where failures reach the user. Every exception that ends an
 // event handler, a menu command or a window's creation handler ends here, caught
@@ -17,15 +20,12 @@ public:
     // released first.
     static void report(std::exception_ptr failure);
 
-    // Runs `step` and reports its failure, if any.
+    // Runs `step` and reports its failure, if any, as every handler's failure
+    // is reported (the application makes this box the reporter).
     template <typename Step>
     static void guard(Step&& step)
     {
-        try {
-            step();
-        } catch (...) {
-            report(std::current_exception());
-        }
+        runReportingFailure(std::forward<Step>(step));
     }
 
     // The message of a failure as its exception carries it.

@@ -313,14 +313,6 @@ void changeWorkingFolder(const QByteArray& folder)
                      [folder](CallProgress& progress) { return changeInto(folder, progress); });
 }
 
-QByteArray currentFolder()
-{
-    // getcwd reads the kernel's own record of the folder; nothing is asked of
-    // its volume.
-    const std::unique_ptr<char, void (*)(void*)> path(getcwd(nullptr, 0), std::free);
-    return path ? QByteArray(path.get()) : QByteArray();
-}
-
 QByteArray joinPath(const QByteArray& folder, QByteArrayView name)
 {
     QByteArray joined = folder;

@@ -13,6 +13,8 @@
 // Folders and names are bytes, as the system gives them: a name written in
 // another encoding (Latin-1 on an old FAT stick) is kept and opened as it is.
 
+#include "platform/workingfolder.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -54,10 +56,6 @@ bool folderIsGone(const QByteArray& folder);
 // current folder stays where it was, also once that volume answers again (the
 // change then comes late and is undone, and later changes stand).
 void changeWorkingFolder(const QByteArray& folder);
-
-// The process's current folder as the system reports it, without touching
-// the volume that holds it; empty when it is gone.
-QByteArray currentFolder();
 
 // `folder` and `name` joined by one "/".
 QByteArray joinPath(const QByteArray& folder, QByteArrayView name);

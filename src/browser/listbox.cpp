@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "browser/listbox.h"
 
+#include "browser/rowdelegate.h"
+
 #include "platform/failures.h"
 
-#include <QAbstractItemDelegate>
 #include <QAccessible>
 #include <QGuiApplication>
 #include <QHelpEvent>
@@ -64,31 +65,15 @@ bool showTextIfCut(const QPoint& globalPos, const QString& text, int room, QWidg
     return true;
 }
 
-class ListBoxRowDelegate : public QAbstractItemDelegate {
-public:
-    explicit ListBoxRowDelegate(ListBox* list) : QAbstractItemDelegate(list), m_list(list) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override
-    {
-        m_list->drawRow(*painter, option.rect, index.row(),
-                        option.state.testFlag(QStyle::State_Selected),
-                        option.state.testFlag(QStyle::State_HasFocus));
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem& /*option*/,
-                   const QModelIndex& /*index*/) const override
-    {
-        return QSize(1, m_list->rowHeight());
-    }
-
-private:
-    ListBox* m_list;
-};
-
 ListBox::ListBox(QWidget* parent) : QListView(parent)
 {
-    setItemDelegate(new ListBoxRowDelegate(this));
+    setItemDelegate(new RowDelegate(
+        this,
+        [this](QPainter& painter, const QStyleOptionViewItem& option, int row) {
+            drawRow(painter, option.rect, row, option.state.testFlag(QStyle::State_Selected),
+                    option.state.testFlag(QStyle::State_HasFocus));
+        },
+        [this] { return rowHeight(); }));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

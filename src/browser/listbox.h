@@ -75,8 +75,6 @@ protected:
                           const QItemSelection& deselected) override;
 
 private:
-    friend class ListBoxRowDelegate;
-
     void drawRow(QPainter& painter, const QRect& rect, int row, bool selected, bool hasFocus) const;
     // The row a key selects, -1 for none; `handled` tells whether the key
     // belongs to the list at all.

@@ -4,6 +4,7 @@
 #include "browser/folderio.h"
 #include "browser/listbox.h"
 #include "browser/pictures.h"
+#include "browser/rowdelegate.h"
 #include "browser/tdirectorylistbox.h"
 #include "browser/tdrivecomboboxaccessible.h"
 #include "platform/failures.h"
@@ -13,7 +14,6 @@
 #include <QPainter>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
-#include <QStyledItemDelegate>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -41,21 +41,20 @@ BrowserPicture pictureOf(VolumeKind kind)
     return BrowserPicture::Hard;
 }
 
-class DriveEntryDelegate : public QStyledItemDelegate {
+// The list's rows drawn by the box; a row whose text is cut shows it whole
+// as a tooltip.
+class DriveEntryDelegate : public RowDelegate {
 public:
-    explicit DriveEntryDelegate(TDriveComboBox* box) : QStyledItemDelegate(box), m_box(box) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override
+    explicit DriveEntryDelegate(TDriveComboBox* box)
+        : RowDelegate(
+              box,
+              [box](QPainter& painter, const QStyleOptionViewItem& option, int row) {
+                  box->drawEntry(painter, option.rect, row,
+                                 option.state.testFlag(QStyle::State_Selected));
+              },
+              [box] { return box->entryHeight(); }),
+          m_box(box)
     {
-        m_box->drawEntry(*painter, option.rect, index.row(),
-                         option.state.testFlag(QStyle::State_Selected));
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem& /*option*/,
-                   const QModelIndex& /*index*/) const override
-    {
-        return QSize(1, m_box->entryHeight());
     }
 
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -63,7 +62,7 @@ public:
     {
         if (event->type() != QEvent::ToolTip || !index.isValid() ||
             index.row() >= m_box->volumes().size()) {
-            return QStyledItemDelegate::helpEvent(event, view, option, index);
+            return RowDelegate::helpEvent(event, view, option, index);
         }
         return showTextIfCut(event->globalPos(), m_box->volumes().at(index.row()).text,
                              option.rect.width() - kTextLeft, view);

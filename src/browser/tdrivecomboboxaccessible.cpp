@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "browser/tdrivecomboboxaccessible.h"
 
+#include "accessibility/announce.h"
 #include "browser/tdrivecombobox.h"
 
 #include <QAbstractItemView>
@@ -17,15 +18,6 @@ namespace {
 // drive picture, centred in height.
 constexpr int kFrameWidth = 2;
 constexpr int kTextLeft = 22;
-
-void announce(QObject* object, QAccessible::Event type, int child = -1)
-{
-    if (QAccessible::isActive()) {
-        QAccessibleEvent event(object, type);
-        event.setChild(child);
-        QAccessible::updateAccessibility(&event);
-    }
-}
 
 // Tells a screen reader what happens to the choice of a combo box: a new
 // choice as a new text of the box, the list opening and closing, and, once
@@ -54,10 +46,11 @@ protected:
         // may also do while the box is destroyed.
         const QEvent::Type type = event->type();
         if (type == QEvent::Show && watched == m_popup.data()) {
-            announce(m_box, QAccessible::Selection);
+            announceChange(m_box, QAccessible::Selection);
         } else if (type == QEvent::Hide && watched == m_popup.data()) {
             QMetaObject::invokeMethod(
-                this, [this] { announce(m_box, QAccessible::Selection); }, Qt::QueuedConnection);
+                this, [this] { announceChange(m_box, QAccessible::Selection); },
+                Qt::QueuedConnection);
         } else if (type == QEvent::FocusIn && watched == m_list.data()) {
             // The list itself is announced as focused once its focus event is
             // done; the row on which it opens follows.
@@ -90,7 +83,7 @@ private:
     void announceCurrentRow()
     {
         if (!m_list.isNull() && m_list->hasFocus() && m_list->currentIndex().isValid()) {
-            announce(m_list, QAccessible::Focus, m_list->currentIndex().row());
+            announceChange(m_list, QAccessible::Focus, m_list->currentIndex().row());
         }
     }
 
@@ -206,39 +199,9 @@ int TDriveComboBoxAccessible::selectionCount() const
     return box()->hasFocus() && characterCount() > 0 ? 1 : 0;
 }
 
-void TDriveComboBoxAccessible::addSelection(int /*startOffset*/, int /*endOffset*/)
+QString TDriveComboBoxAccessible::shownText() const
 {
-    // The highlight follows the keyboard focus alone.
-}
-
-void TDriveComboBoxAccessible::removeSelection(int /*selectionIndex*/) {}
-
-void TDriveComboBoxAccessible::setSelection(int /*selectionIndex*/, int /*startOffset*/,
-                                            int /*endOffset*/)
-{
-}
-
-int TDriveComboBoxAccessible::cursorPosition() const
-{
-    return 0;
-}
-
-void TDriveComboBoxAccessible::setCursorPosition(int /*position*/)
-{
-    // No caret: the user cannot type into the box.
-}
-
-QString TDriveComboBoxAccessible::text(int startOffset, int endOffset) const
-{
-    if (startOffset > endOffset) {
-        return QString();
-    }
-    return box()->currentText().mid(startOffset, endOffset - startOffset);
-}
-
-int TDriveComboBoxAccessible::characterCount() const
-{
-    return static_cast<int>(box()->currentText().size());
+    return box()->currentText();
 }
 
 QRect TDriveComboBoxAccessible::characterRect(int offset) const
@@ -252,27 +215,4 @@ QRect TDriveComboBoxAccessible::characterRect(int offset) const
     const int top = (box()->height() - metrics.height()) / 2;
     const QRect character(left, top, metrics.horizontalAdvance(shown.at(offset)), metrics.height());
     return character.translated(box()->mapToGlobal(QPoint(0, 0)));
-}
-
-int TDriveComboBoxAccessible::offsetAtPoint(const QPoint& point) const
-{
-    for (int offset = 0; offset < characterCount(); ++offset) {
-        if (characterRect(offset).contains(point)) {
-            return offset;
-        }
-    }
-    return -1;
-}
-
-void TDriveComboBoxAccessible::scrollToSubstring(int /*startIndex*/, int /*endIndex*/)
-{
-    // The text is shown whole, or cut at the box's edge; it never scrolls.
-}
-
-QString TDriveComboBoxAccessible::attributes(int /*offset*/, int* startOffset, int* endOffset) const
-{
-    // One font and colour throughout.
-    *startOffset = 0;
-    *endOffset = characterCount();
-    return QString();
 }

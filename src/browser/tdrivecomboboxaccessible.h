@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "accessibility/showntext.h"
+
 #include <QAccessibleWidget>
 
 class QComboBox;
@@ -22,7 +24,7 @@ void keepChoiceSelected(QComboBox* box);
 // entry is also the box's text, read where readers read a closed combo box's
 // value; while the box has the keyboard that text is drawn highlighted, and
 // is then reported selected.
-class TDriveComboBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class TDriveComboBoxAccessible : public QAccessibleWidget, public ShownTextInterface {
 public:
     explicit TDriveComboBoxAccessible(TDriveComboBox* box);
 
@@ -39,20 +41,11 @@ public:
     void doAction(const QString& actionName) override;
     QStringList keyBindingsForAction(const QString& actionName) const override;
 
-    // Text
+    // Text: the chosen entry, selected while the box has the keyboard.
+    QString shownText() const override;
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
     int selectionCount() const override;
-    void addSelection(int startOffset, int endOffset) override;
-    void removeSelection(int selectionIndex) override;
-    void setSelection(int selectionIndex, int startOffset, int endOffset) override;
-    int cursorPosition() const override;
-    void setCursorPosition(int position) override;
-    QString text(int startOffset, int endOffset) const override;
-    int characterCount() const override;
     QRect characterRect(int offset) const override;
-    int offsetAtPoint(const QPoint& point) const override;
-    void scrollToSubstring(int startIndex, int endIndex) override;
-    QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
 private:
     TDriveComboBox* box() const;

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -121,14 +122,16 @@ std::optional<ListedNames> TFileListBox::takeStartSubfolders(const QByteArray& f
     return taken;
 }
 
-void TFileListBox::setDescriber(std::function<QString(int row)> describe)
+void TFileListBox::setPickDescriber(std::function<QString(bool failed)> describe)
 {
     if (!describe) {
         m_model->setDescriber(nullptr);
         return;
     }
     m_model->setDescriber([this, describe = std::move(describe)](const Entry& entry) {
-        return describe(static_cast<int>(&entry - Items().data()));
+        const int row = static_cast<int>(&entry - Items().data());
+        const bool picked = row == m_pickRow && row == ItemIndex();
+        return picked ? describe(m_pickFailed) : QString();
     });
 }
 
@@ -193,9 +196,17 @@ void TFileListBox::takeNames(ListedNames names)
 
 void TFileListBox::userSelected(int /*row*/)
 {
-    if (OnClick) {
-        runReportingFailure([this] { OnClick(this); });
+    if (!OnClick) {
+        return;
     }
+    m_pickRow = ItemIndex();
+    m_pickFailed = true; // until OnClick has returned
+    runReportingFailure([this] {
+        // Said once the pick ends, either way, before a failure is reported.
+        const auto described = qScopeGuard([this] { rowDescriptionChanged(m_pickRow); });
+        OnClick(this);
+        m_pickFailed = false;
+    });
 }
 
 int TFileListBox::textLeft(int /*row*/) const

@@ -66,11 +66,12 @@ public:
     // reported where it is called, and goes no further.
     std::function<void(QObject* sender)> OnClick;
 
-    // What a screen reader hears of entry `row` besides its name (what picking
-    // it did); nothing unless set. Whoever changes it says so with
-    // entryDescriptionChanged.
-    void setDescriber(std::function<QString(int row)> describe);
-    void entryDescriptionChanged(int row) { rowDescriptionChanged(row); }
+    // What a screen reader hears of the picked entry besides its name, while it
+    // stays selected: what the pick did, told by `failed` whether OnClick ended
+    // in a failure (or has not returned yet). Nothing unless set. The list
+    // announces the entry as it is picked, before it calls OnClick, and says
+    // that its description changed once OnClick is done, either way.
+    void setPickDescriber(std::function<QString(bool failed)> describe);
 
     // From this entry on, a reading shows the busy pointer until it ends.
     static constexpr int kBusyFromEntry = 101;
@@ -100,4 +101,7 @@ private:
     QString m_mask = QStringLiteral("*.*");
     QByteArray m_directory;
     std::function<void(int entries)> m_readObserver;
+    // The entry of the last pick, and whether its OnClick failed.
+    int m_pickRow = -1;
+    bool m_pickFailed = false;
 };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "fabout/tlabel.h"
 
-#include "desktop/accessibility.h"
+#include "accessibility/announce.h"
 #include "desktop/systemcolours.h"
 
 #include <QEvent>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "glyph/timage.h"
 
-#include "desktop/accessibility.h"
+#include "accessibility/announce.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "glyph/tspeedbutton.h"
 
-#include "desktop/accessibility.h"
+#include "accessibility/announce.h"
 #include "desktop/deferredfailure.h"
 #include "desktop/frames.h"
 #include "desktop/systemcolours.h"
@@ -56,10 +56,14 @@ void reportDrawingFailure(std::exception_ptr failure)
     reportLater(std::move(failure));
 }
 
-bool isInside(const QWidget* widget, const QMouseEvent* event)
+// `event` for Qt's button with its position on the pixel it falls in: the
+// edges of the button are pixels, and a pointer between two is on the first.
+// (Qt rounds, which would put a pointer half a pixel right of the edge inside.)
+QMouseEvent onPixel(const QMouseEvent* event, Qt::MouseButton button)
 {
-    const QPointF at = event->position();
-    return widget->rect().contains(QPoint(int(std::floor(at.x())), int(std::floor(at.y()))));
+    const QPointF at(std::floor(event->position().x()), std::floor(event->position().y()));
+    return QMouseEvent(event->type(), at, event->scenePosition(), event->globalPosition(), button,
+                       event->buttons(), event->modifiers(), event->pointingDevice());
 }
 
 // The system colours do not follow a control's enabled or active state: a
@@ -84,13 +88,17 @@ QRect interiorOf(const QRect& button)
 
 } // namespace
 
-TSpeedButton::TSpeedButton(QWidget* parent) : QWidget(parent)
+TSpeedButton::TSpeedButton(QWidget* parent) : QAbstractButton(parent)
 {
     ++g_liveButtons;
     setFocusPolicy(Qt::NoFocus);
     // The frame covers every pixel, so nothing beneath needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_glyph.setChangeHandler([this] { stripChanged(); });
+    connect(this, &QAbstractButton::pressed, this, &TSpeedButton::announceStateChange);
+    connect(this, &QAbstractButton::released, this, &TSpeedButton::announceStateChange);
+    // After the state change of the release that made it.
+    connect(this, &QAbstractButton::clicked, this, &TSpeedButton::raiseClick);
 }
 
 TSpeedButton::~TSpeedButton()
@@ -122,14 +130,31 @@ void TSpeedButton::setDown(bool value)
     if (value == m_down || (m_down && !m_allowAllUp)) {
         return;
     }
-    const ButtonState before = m_state;
     m_down = value;
-    m_state = value ? ButtonState::HeldDown : ButtonState::Up;
     if (value) {
         raiseOtherGroupMembers();
     }
     update();
-    announceStateChange(before, !value);
+    announceStateChange();
+}
+
+ButtonState TSpeedButton::state() const
+{
+    if (!isEnabled()) {
+        return ButtonState::Disabled;
+    }
+    if (m_down) {
+        return ButtonState::HeldDown;
+    }
+    return isDown() ? ButtonState::Pressed : ButtonState::Up;
+}
+
+void TSpeedButton::nextCheckState()
+{
+    // A click toggles a grouped button; one that may not be raised stays down.
+    if (m_groupIndex != 0) {
+        setDown(!m_down);
+    }
 }
 
 void TSpeedButton::raiseOtherGroupMembers()
@@ -140,11 +165,9 @@ void TSpeedButton::raiseOtherGroupMembers()
     const auto siblings = parentWidget()->findChildren<TSpeedButton*>(Qt::FindDirectChildrenOnly);
     for (TSpeedButton* other : siblings) {
         if (other != this && other->m_groupIndex == m_groupIndex && other->m_down) {
-            const ButtonState before = other->m_state;
             other->m_down = false;
-            other->m_state = ButtonState::Up;
             other->update();
-            other->announceStateChange(before, true);
+            other->announceStateChange();
         }
     }
 }
@@ -158,32 +181,15 @@ void TSpeedButton::stripChanged()
     announceChange(this, QAccessible::DescriptionChanged);
 }
 
-void TSpeedButton::fixUpState()
+void TSpeedButton::announceStateChange()
 {
-    if (!isEnabled()) {
-        m_state = ButtonState::Disabled;
-        m_dragging = false;
-    } else if (m_state == ButtonState::Disabled) {
-        m_state = m_down && m_groupIndex != 0 ? ButtonState::HeldDown : ButtonState::Up;
-    }
-}
-
-void TSpeedButton::setState(ButtonState state)
-{
-    if (state != m_state) {
-        const ButtonState before = m_state;
-        m_state = state;
-        update();
-        announceStateChange(before, m_down);
-    }
-}
-
-void TSpeedButton::announceStateChange(ButtonState stateBefore, bool downBefore)
-{
+    // Pushed as the frame is drawn while enabled.
+    const bool pushed = m_down || isDown();
     QAccessible::State changed;
-    changed.pressed =
-        (stateBefore == ButtonState::Pressed || stateBefore == ButtonState::HeldDown) != isPushed();
-    changed.checked = downBefore != m_down;
+    changed.pressed = pushed != m_toldPushed;
+    changed.checked = m_down != m_toldDown;
+    m_toldPushed = pushed;
+    m_toldDown = m_down;
     if (changed.pressed || changed.checked) {
         announceStates(this, changed);
     }
@@ -192,19 +198,22 @@ void TSpeedButton::announceStateChange(ButtonState stateBefore, bool downBefore)
     }
 }
 
-void TSpeedButton::click()
+void TSpeedButton::raiseClick()
 {
-    if (!isEnabled()) {
-        return;
-    }
-    if (m_groupIndex == 0) {
-        setState(ButtonState::Up);
-    } else {
-        setDown(!m_down);
-    }
+    update();
     if (OnClick) {
         runReportingFailure([this] { OnClick(this); });
     }
+}
+
+void TSpeedButton::click()
+{
+    // Not Qt's click, which would go through a press that the button shows.
+    if (!isEnabled()) {
+        return;
+    }
+    nextCheckState();
+    raiseClick();
 }
 
 qsizetype TSpeedButton::pictureBytes() const
@@ -257,13 +266,13 @@ const StatePicture* TSpeedButton::picture(ButtonState state, const QRect& interi
 
 void TSpeedButton::paintEvent(QPaintEvent* /*event*/)
 {
-    fixUpState();
+    const ButtonState shown = state();
     QPainter painter(this);
     const QPalette colours = systemColours(this);
-    const bool pushed = m_state == ButtonState::Pressed || m_state == ButtonState::HeldDown;
+    const bool pushed = isPushed();
     const QRect interior = drawButtonFrame(
         painter, rect(), pushed ? ButtonFrame::Pushed : ButtonFrame::Raised, colours);
-    if (m_state == ButtonState::HeldDown) {
+    if (shown == ButtonState::HeldDown) {
         // Tiled from the parent's origin, so that every button shares one phase.
         painter.setBrushOrigin(parentWidget() != nullptr ? -pos() : QPoint());
         painter.fillRect(interior, heldDownPattern(colours));
@@ -271,83 +280,83 @@ void TSpeedButton::paintEvent(QPaintEvent* /*event*/)
     if (m_glyph.isEmpty()) {
         return;
     }
-    const StatePicture* shown = picture(m_state, interior);
-    if (shown == nullptr) {
+    const StatePicture* drawn = picture(shown, interior);
+    if (drawn == nullptr) {
         return;
     }
-    const QPoint at = glyphPosition(interior, shown->size(), pushed ? 1 : 0);
-    if (m_state != ButtonState::HeldDown) {
+    const QPoint at = glyphPosition(interior, drawn->size(), pushed ? 1 : 0);
+    if (shown != ButtonState::HeldDown) {
         // Transparent pixels show the face, also beyond the drawable part.
-        painter.fillRect(QRect(at, shown->size()) & rect(), clBtnFace(colours));
+        painter.fillRect(QRect(at, drawn->size()) & rect(), clBtnFace(colours));
     }
-    painter.drawImage(at + shown->part.topLeft(), shown->pixels);
+    painter.drawImage(at + drawn->part.topLeft(), drawn->pixels);
 }
 
-void TSpeedButton::press()
+bool TSpeedButton::event(QEvent* event)
 {
-    if (!m_down) {
-        setState(ButtonState::Pressed);
+    // Qt's button keeps the mouse from what lies beneath it while disabled; a
+    // disabled glyph button lets its parent have it.
+    if (!isEnabled()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+            return QWidget::event(event);
+        default:
+            break;
+        }
     }
-    m_dragging = true;
+    return QAbstractButton::event(event);
 }
 
 void TSpeedButton::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !isEnabled()) {
-        event->ignore();
-        return;
-    }
-    press();
+    QMouseEvent pixel = onPixel(event, event->button());
+    QAbstractButton::mousePressEvent(&pixel); // the left button only
+    event->setAccepted(pixel.isAccepted());
+    m_pressing = m_pressing || pixel.isAccepted();
 }
 
 void TSpeedButton::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !isEnabled()) {
-        event->ignore();
-        return;
-    }
-    press();
-    if (m_down && OnDblClick) {
+    // The second press of a double-click is a press, and its release a release.
+    mousePressEvent(event);
+    if (event->isAccepted() && m_down && OnDblClick) {
         runReportingFailure([this] { OnDblClick(this); });
     }
 }
 
 void TSpeedButton::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_dragging) {
-        event->ignore();
-        return;
-    }
-    if (m_down) {
-        setState(ButtonState::HeldDown);
-    } else {
-        setState(isInside(this, event) ? ButtonState::Pressed : ButtonState::Up);
-    }
+    QMouseEvent pixel = onPixel(event, event->button());
+    QAbstractButton::mouseMoveEvent(&pixel);
+    // The press keeps the pointer's moves, wherever they go.
+    event->setAccepted(m_pressing || pixel.isAccepted());
 }
 
 void TSpeedButton::mouseReleaseEvent(QMouseEvent* event)
 {
     // Any button's release ends a press, which only the left button starts.
-    if (!m_dragging) {
+    if (!m_pressing) {
         event->ignore();
         return;
     }
-    m_dragging = false;
-    const bool inside = isInside(this, event);
-    if (m_groupIndex == 0) {
-        setState(ButtonState::Up);
-    } else if (inside) {
-        setDown(!m_down);
-    } else {
-        // Back to how it was before the press.
-        setState(m_down ? ButtonState::HeldDown : ButtonState::Up);
+    m_pressing = false;
+    QMouseEvent pixel = onPixel(event, Qt::LeftButton);
+    // Qt clicks only a button that the last move left down; a release on the
+    // button clicks it also when no move told of the pointer's way back.
+    const bool backUntold = !isDown() && hitButton(pixel.position().toPoint());
+    QAbstractButton::mouseReleaseEvent(&pixel);
+    if (backUntold) {
+        nextCheckState();
+        raiseClick();
     }
-    if (inside) {
-        update();
-        if (OnClick) {
-            runReportingFailure([this] { OnClick(this); });
-        }
-    }
+    // A release off the button with no move there first raises it quietly.
+    announceStateChange();
+    event->accept();
 }
 
 void TSpeedButton::changeEvent(QEvent* event)
@@ -355,11 +364,10 @@ void TSpeedButton::changeEvent(QEvent* event)
     if (event->type() == QEvent::PaletteChange) {
         // New colours: every picture is stale; the one on show is made again now.
         m_pictures = {};
-        fixUpState();
         if (!m_glyph.isEmpty()) {
-            picture(m_state, interiorOf(rect()));
+            picture(state(), interiorOf(rect()));
         }
         update();
     }
-    QWidget::changeEvent(event);
+    QAbstractButton::changeEvent(event);
 }

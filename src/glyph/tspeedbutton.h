@@ -4,14 +4,18 @@
 #include "glyph/statepictures.h"
 #include "graphics/bitmap.h"
 
-#include <QWidget>
+#include <QAbstractButton>
 #include <array>
 #include <functional>
 
 // The glyph button: a light-weight push button that shows a cell of its glyph
 // strip for its state. It has no window of its own and takes no keyboard focus;
-// it draws on its parent's surface within its own rectangle.
-class TSpeedButton : public QWidget {
+// it draws on its parent's surface within its own rectangle. Qt's button runs
+// the press: it is down (isDown) while the left button is held on it; a
+// release on it clicks, and a click toggles a grouped button's Down. Down is
+// kept here rather than as Qt's checked state, whose changes Qt announces by
+// themselves (a reader hears a raise as one change of both pressed and down).
+class TSpeedButton : public QAbstractButton {
     Q_OBJECT
 public:
     explicit TSpeedButton(QWidget* parent = nullptr);
@@ -27,6 +31,7 @@ public:
     int NumGlyphs() const { return m_numGlyphs; }
     void setNumGlyphs(int value);
 
+    // Held down: not Qt's isDown(), which is the press of the moment.
     bool Down() const { return m_down; }
     void setDown(bool value);
     bool AllowAllUp() const { return m_allowAllUp; }
@@ -35,12 +40,14 @@ public:
     void setGroupIndex(int value) { m_groupIndex = value; }
     bool Enabled() const { return isEnabled(); }
 
-    // The state as the last event or drawing left it.
-    ButtonState state() const { return m_state; }
+    // The state it shows: disabled whenever it is not enabled, else held down
+    // while Down, pressed while a press holds it, up otherwise.
+    ButtonState state() const;
     // Drawn with the pushed frame: pressed or held down.
     bool isPushed() const
     {
-        return m_state == ButtonState::Pressed || m_state == ButtonState::HeldDown;
+        const ButtonState shown = state();
+        return shown == ButtonState::Pressed || shown == ButtonState::HeldDown;
     }
 
     // What a left click inside an enabled button does, for those who cannot
@@ -58,19 +65,20 @@ public:
     std::function<void(QObject* sender)> OnDblClick;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void nextCheckState() override;
 
 private:
     void stripChanged();
-    void fixUpState();
-    void setState(ButtonState state);
-    void announceStateChange(ButtonState stateBefore, bool downBefore);
-    void press();
+    // Tells a reader what the last change did to the look and to Down.
+    void announceStateChange();
+    void raiseClick();
     void raiseOtherGroupMembers();
     const StatePicture* picture(ButtonState state, const QRect& interior);
 
@@ -79,8 +87,11 @@ private:
     bool m_down = false;
     bool m_allowAllUp = false;
     int m_groupIndex = 0;
-    ButtonState m_state = ButtonState::Up;
-    bool m_dragging = false;
+    // A left press is under way; a release of any mouse button ends it.
+    bool m_pressing = false;
+    // What a reader was last told: pushed, and down.
+    bool m_toldPushed = false;
+    bool m_toldDown = false;
     QRgb m_stripTransparentColour = 0;
     // Indexed by state; the pressed state of a strip with fewer than three cells
     // shares the up picture.

@@ -18,7 +18,7 @@ QAccessible::State TSpeedButtonAccessible::state() const
 {
     QAccessible::State state = QAccessibleWidget::state();
     // A disabled button is drawn raised whatever it was before.
-    state.pressed = button()->isEnabled() && button()->isPushed();
+    state.pressed = button()->isPushed();
     state.checkable = button()->GroupIndex() != 0;
     state.checked = state.checkable && button()->Down();
     return state;

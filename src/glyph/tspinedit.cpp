@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "glyph/tspinedit.h"
 
-#include "desktop/accessibility.h"
+#include "accessibility/announce.h"
 #include "desktop/beep.h"
 #include "glyph/spinvalue.h"
 #include "glyph/tspinbutton.h"
 #include "platform/failures.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
+#include <QScopeGuard>
+#include <QStyleOptionFrame>
 
 namespace {
 
@@ -18,14 +22,38 @@ constexpr int kButtonWidth = 15;
 
 } // namespace
 
-TSpinEdit::TSpinEdit(QWidget* parent) : QLineEdit(parent), m_button(new TSpinButton(this))
+TSpinEditField::TSpinEditField(TSpinEdit* box) : QLineEdit(box), m_box(box) {}
+
+bool TSpinEditField::event(QEvent* event)
 {
-    setTextMargins(0, 0, kButtonWidth, 0);
+    return m_box->asOneEvent([this, event] { return QLineEdit::event(event); });
+}
+
+void TSpinEditField::mousePressEvent(QMouseEvent* event)
+{
+    m_box->m_focusArrivedByMouse = false;
+    QLineEdit::mousePressEvent(event);
+}
+
+TSpinEdit::TSpinEdit(QWidget* parent) : QAbstractSpinBox(parent), m_button(new TSpinButton(this))
+{
+    // The field draws the text and takes the typing; the box its frame, the
+    // arrows their own buttons.
+    auto* field = new TSpinEditField(this);
+    setLineEdit(field);
+    field->setFrame(false);
+    field->setAcceptDrops(true);
+    setButtonSymbols(QAbstractSpinBox::NoButtons);
+    // Entered by a click or the keyboard as a text field is, not by the wheel.
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed, QSizePolicy::LineEdit));
+    setCursor(Qt::IBeamCursor);
+    m_button->raise();
     // A screen reader hears each new value as it is written, also the one
     // written on leaving the box, before the focus has gone elsewhere.
-    connect(this, &QLineEdit::textChanged, this, [this] { announceValue(this, Value()); });
+    connect(field, &QLineEdit::textChanged, this, [this] { announceValue(this, Value()); });
     m_button->OnStep = [this](TSpinButton::Arrow arrow) {
-        step(arrow == TSpinButton::Arrow::Up ? 1 : -1);
+        stepBy(arrow == TSpinButton::Arrow::Up ? 1 : -1);
     };
     m_button->OnPress = [this] {
         // A press on the arrows brings the focus into the box; entering that way
@@ -50,34 +78,59 @@ void TSpinEdit::setValue(long long value)
     if (written == text()) {
         return;
     }
-    setText(written);
+    lineEdit()->setText(written);
     if (m_eventDepth == 0) {
-        changed(); // inside an event, event() raises it once the event is done
+        changed(); // inside an event, it is raised once the event is done
     }
 }
 
-void TSpinEdit::step(int direction)
+void TSpinEdit::stepBy(int steps)
 {
     // Formed in 64 bits, so a step never wraps around before it is limited.
-    setValue(static_cast<long long>(Value()) + static_cast<long long>(direction) * m_increment);
+    setValue(static_cast<long long>(Value()) + static_cast<long long>(steps) * m_increment);
 }
 
-bool TSpinEdit::event(QEvent* event)
+QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const
+{
+    // A step from a text outside the range brings it back into the range.
+    return StepUpEnabled | StepDownEnabled;
+}
+
+QValidator::State TSpinEdit::validate(QString& /*input*/, int& /*position*/) const
+{
+    return QValidator::Acceptable;
+}
+
+template <typename Deliver>
+bool TSpinEdit::asOneEvent(Deliver&& deliver)
 {
     // Whatever an event does to the text (typing, deleting, cutting, pasting,
     // undoing, dropping, a step by key), one change event follows it.
     const QString before = text();
-    ++m_eventDepth;
     bool handled = false;
-    try {
-        handled = QLineEdit::event(event);
-    } catch (...) {
-        --m_eventDepth;
-        throw;
+    {
+        ++m_eventDepth;
+        const auto left = qScopeGuard([this] { --m_eventDepth; });
+        handled = deliver();
     }
-    --m_eventDepth;
     if (m_eventDepth == 0 && text() != before) {
         changed();
+    }
+    return handled;
+}
+
+bool TSpinEdit::event(QEvent* event)
+{
+    const bool handled = asOneEvent([this, event] { return QAbstractSpinBox::event(event); });
+    switch (event->type()) {
+    case QEvent::StyleChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::ApplicationLayoutDirectionChange:
+    case QEvent::Show:
+        placeParts(); // the spin box lays out its field again on these
+        break;
+    default:
+        break;
     }
     return handled;
 }
@@ -86,10 +139,10 @@ void TSpinEdit::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Up:
-        step(1);
+        stepBy(1);
         return;
     case Qt::Key_Down:
-        step(-1);
+        stepBy(-1);
         return;
     default:
         break;
@@ -105,7 +158,9 @@ void TSpinEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QLineEdit::keyPressEvent(event);
+    // Every other key is the field's, as in any text field: the spin box's own
+    // meanings of keys (pages of ten steps, Enter, clearing) do not apply.
+    static_cast<QObject*>(lineEdit())->event(event);
 }
 
 bool TSpinEdit::acceptsTyped(const QString& typed) const
@@ -126,18 +181,12 @@ void TSpinEdit::focusInEvent(QFocusEvent* event)
     // The window system gives the focus before it delivers the press that
     // caused it; the press itself tells whether it was on the text or the arrows.
     m_focusArrivedByMouse = event->reason() == Qt::MouseFocusReason;
-    QLineEdit::focusInEvent(event);
-}
-
-void TSpinEdit::mousePressEvent(QMouseEvent* event)
-{
-    m_focusArrivedByMouse = false;
-    QLineEdit::mousePressEvent(event);
+    QAbstractSpinBox::focusInEvent(event);
 }
 
 void TSpinEdit::focusOutEvent(QFocusEvent* event)
 {
-    QLineEdit::focusOutEvent(event);
+    QAbstractSpinBox::focusOutEvent(event);
     // A popup menu takes the keyboard only while it is open and gives it back
     // to the box; the focus has not moved elsewhere.
     if (event->reason() == Qt::PopupFocusReason) {
@@ -151,9 +200,39 @@ void TSpinEdit::focusOutEvent(QFocusEvent* event)
 
 void TSpinEdit::resizeEvent(QResizeEvent* event)
 {
-    QLineEdit::resizeEvent(event);
-    m_button->setGeometry(width() - kFrameWidth - kButtonWidth, kFrameWidth, kButtonWidth,
-                          height() - 2 * kFrameWidth);
+    QAbstractSpinBox::resizeEvent(event);
+    placeParts();
+}
+
+void TSpinEdit::placeParts()
+{
+    const QRect inside = rect().adjusted(kFrameWidth, kFrameWidth, -kFrameWidth, -kFrameWidth);
+    lineEdit()->setGeometry(inside.adjusted(0, 0, -kButtonWidth, 0));
+    m_button->setGeometry(inside.right() + 1 - kButtonWidth, inside.top(), kButtonWidth,
+                          inside.height());
+}
+
+void TSpinEdit::paintEvent(QPaintEvent* /*event*/)
+{
+    // The sunken frame of a text field, as the style draws one.
+    QPainter painter(this);
+    QStyleOptionFrame panel;
+    panel.initFrom(this);
+    panel.rect = contentsRect();
+    panel.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &panel, this);
+    panel.midLineWidth = 0;
+    panel.state |= QStyle::State_Sunken;
+    if (isReadOnly()) {
+        panel.state |= QStyle::State_ReadOnly;
+    }
+    panel.features = QStyleOptionFrame::None;
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+}
+
+void TSpinEdit::wheelEvent(QWheelEvent* event)
+{
+    // The wheel scrolls what holds the box; it does not step.
+    event->ignore();
 }
 
 void TSpinEdit::changed()

@@ -4,6 +4,7 @@
 #include "glyph/tspinedit.h"
 
 #include <QFontMetrics>
+#include <QLineEdit>
 
 TSpinEditAccessible::TSpinEditAccessible(TSpinEdit* box)
     : QAccessibleWidget(box, QAccessible::SpinBox)
@@ -82,22 +83,15 @@ QStringList TSpinEditAccessible::actionNames() const
     return names;
 }
 
-void TSpinEditAccessible::step(int direction)
-{
-    // As the arrows step: from the value the text reads, never wrapping.
-    box()->setValue(static_cast<long long>(box()->Value()) +
-                    static_cast<long long>(direction) * box()->Increment());
-}
-
 void TSpinEditAccessible::doAction(const QString& actionName)
 {
     if (!actionNames().contains(actionName)) {
         return;
     }
     if (actionName == increaseAction()) {
-        step(1);
+        box()->stepBy(1); // as the arrows step
     } else if (actionName == decreaseAction()) {
-        step(-1);
+        box()->stepBy(-1);
     } else {
         QAccessibleWidget::doAction(actionName);
     }
@@ -166,17 +160,9 @@ void TSpinEditAccessible::setCursorPosition(int position)
     box()->setCursorPosition(position);
 }
 
-QString TSpinEditAccessible::text(int startOffset, int endOffset) const
+QString TSpinEditAccessible::shownText() const
 {
-    if (startOffset > endOffset) {
-        return QString();
-    }
-    return box()->text().mid(startOffset, endOffset - startOffset);
-}
-
-int TSpinEditAccessible::characterCount() const
-{
-    return static_cast<int>(box()->text().size());
+    return box()->text();
 }
 
 QRect TSpinEditAccessible::characterRect(int offset) const
@@ -187,13 +173,14 @@ QRect TSpinEditAccessible::characterRect(int offset) const
     }
     // Measured from the caret, which the field places for us wherever it has
     // scrolled the text.
-    const QFontMetrics metrics(box()->font());
-    const QRect caret = box()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const QLineEdit* field = box()->field();
+    const QFontMetrics metrics(field->font());
+    const QRect caret = field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
     const int left = caret.x() + metrics.horizontalAdvance(shown.left(offset)) -
                      metrics.horizontalAdvance(shown.left(box()->cursorPosition()));
     const QRect character(left, caret.y(), metrics.horizontalAdvance(shown.at(offset)),
                           caret.height());
-    return character.translated(box()->mapToGlobal(QPoint(0, 0)));
+    return character.translated(field->mapToGlobal(QPoint(0, 0)));
 }
 
 int TSpinEditAccessible::offsetAtPoint(const QPoint& point) const
@@ -202,7 +189,9 @@ int TSpinEditAccessible::offsetAtPoint(const QPoint& point) const
     if (!box()->rect().contains(local)) {
         return -1;
     }
-    return box()->inputMethodQuery(Qt::ImCursorPosition, QPointF(local)).toInt();
+    const QLineEdit* field = box()->field();
+    return field->inputMethodQuery(Qt::ImCursorPosition, QPointF(field->mapFrom(box(), local)))
+        .toInt();
 }
 
 void TSpinEditAccessible::scrollToSubstring(int startIndex, int endIndex)
@@ -212,10 +201,17 @@ void TSpinEditAccessible::scrollToSubstring(int startIndex, int endIndex)
     box()->setCursorPosition(startIndex);
 }
 
-QString TSpinEditAccessible::attributes(int /*offset*/, int* startOffset, int* endOffset) const
+TSpinEditFieldAccessible::TSpinEditFieldAccessible(TSpinEditField* field)
+    : QAccessibleWidget(field, QAccessible::EditableText)
 {
-    // One font and colour throughout.
-    *startOffset = 0;
-    *endOffset = characterCount();
-    return QString();
+}
+
+void* TSpinEditFieldAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::TextInterface) {
+        auto* field = static_cast<TSpinEditField*>(widget());
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(field->box());
+        return box != nullptr ? box->interface_cast(type) : nullptr;
+    }
+    return QAccessibleWidget::interface_cast(type);
 }

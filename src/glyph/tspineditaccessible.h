@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "accessibility/showntext.h"
+
 #include <QAccessibleWidget>
 
 class TSpinEdit;
+class TSpinEditField;
 
 // The number box as a screen reader sees it: a spin box whose value is the
 // number its text reads, within MinValue..MaxValue stepped by Increment, and
@@ -13,7 +16,7 @@ class TSpinEdit;
 // selection of the whole text, which entering the box makes, is not reported.
 class TSpinEditAccessible : public QAccessibleWidget,
                             public QAccessibleValueInterface,
-                            public QAccessibleTextInterface {
+                            public ShownTextInterface {
 public:
     explicit TSpinEditAccessible(TSpinEdit* box);
 
@@ -38,7 +41,8 @@ public:
     void doAction(const QString& actionName) override;
     QStringList keyBindingsForAction(const QString& actionName) const override;
 
-    // Text
+    // Text: the field's, with its caret and selection.
+    QString shownText() const override;
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
     int selectionCount() const override;
     void addSelection(int startOffset, int endOffset) override;
@@ -46,15 +50,20 @@ public:
     void setSelection(int selectionIndex, int startOffset, int endOffset) override;
     int cursorPosition() const override;
     void setCursorPosition(int position) override;
-    QString text(int startOffset, int endOffset) const override;
-    int characterCount() const override;
     QRect characterRect(int offset) const override;
     int offsetAtPoint(const QPoint& point) const override;
     void scrollToSubstring(int startIndex, int endIndex) override;
-    QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
 private:
     TSpinEdit* box() const;
     bool hasPartSelected() const;
-    void step(int direction);
+};
+
+// The field inside the number box. Qt tells of its selection as the field's,
+// not the box's; a reader that asks the field is told what the box says of
+// its text, so that the whole text selected on entering is no news here either.
+class TSpinEditFieldAccessible : public QAccessibleWidget {
+public:
+    explicit TSpinEditFieldAccessible(TSpinEditField* field);
+    void* interface_cast(QAccessible::InterfaceType type) override;
 };

@@ -4,7 +4,11 @@
 // Inside the decoding core: the first phase, from the file header to the
 // answer of what the image will be.
 
-#include "graphics/bmpdecoder.h"
+#include "graphics/bmpinfo.h"
+#include "graphics/bmpsource.h"
+#include "graphics/bmpstatus.h"
+
+#include <cstdint>
 
 namespace bmp {
 

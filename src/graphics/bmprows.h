@@ -3,7 +3,11 @@
 
 // Inside the decoding core: the second phase, the pixel data into image rows.
 
-#include "graphics/bmpdecoder.h"
+#include "graphics/bmpinfo.h"
+#include "graphics/bmpsource.h"
+#include "graphics/bmpstatus.h"
+
+#include <cstdint>
 
 namespace bmp {
 

@@ -51,25 +51,6 @@ void* GroupBoxAccessible::interface_cast(QAccessible::InterfaceType type)
     return QAccessibleWidget::interface_cast(type);
 }
 
-void GroupBoxAccessible::selection(int /*selectionIndex*/, int* startOffset, int* endOffset) const
-{
-    *startOffset = 0;
-    *endOffset = 0;
-}
-
-QString GroupBoxAccessible::text(int startOffset, int endOffset) const
-{
-    if (startOffset > endOffset) {
-        return QString();
-    }
-    return caption().mid(startOffset, endOffset - startOffset);
-}
-
-int GroupBoxAccessible::characterCount() const
-{
-    return static_cast<int>(caption().size());
-}
-
 QRect GroupBoxAccessible::characterRect(int offset) const
 {
     const QString shown = caption();
@@ -91,22 +72,4 @@ QRect GroupBoxAccessible::characterRect(int offset) const
                           label.top() + (label.height() - metrics.height()) / 2,
                           metrics.horizontalAdvance(shown.at(offset)), metrics.height());
     return character.translated(box()->mapToGlobal(QPoint(0, 0)));
-}
-
-int GroupBoxAccessible::offsetAtPoint(const QPoint& point) const
-{
-    for (int offset = 0; offset < characterCount(); ++offset) {
-        if (characterRect(offset).contains(point)) {
-            return offset;
-        }
-    }
-    return -1;
-}
-
-QString GroupBoxAccessible::attributes(int /*offset*/, int* startOffset, int* endOffset) const
-{
-    // One font and colour throughout.
-    *startOffset = 0;
-    *endOffset = characterCount();
-    return QString();
 }

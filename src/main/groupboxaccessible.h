@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "accessibility/showntext.h"
+
 #include <QAccessibleWidget>
 
 class QGroupBox;
@@ -10,7 +12,7 @@ class QGroupBox;
 // as its text, where it stands on the frame. Readers that review a window line
 // by line read text, not names of containers, and would otherwise pass over
 // the caption that tells what the controls in the box are for.
-class GroupBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class GroupBoxAccessible : public QAccessibleWidget, public ShownTextInterface {
 public:
     explicit GroupBoxAccessible(QGroupBox* box);
 
@@ -20,19 +22,8 @@ public:
     void* interface_cast(QAccessible::InterfaceType type) override;
 
     // Text: the caption, which cannot be selected or edited.
-    void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
-    int selectionCount() const override { return 0; }
-    void addSelection(int /*startOffset*/, int /*endOffset*/) override {}
-    void removeSelection(int /*selectionIndex*/) override {}
-    void setSelection(int /*selectionIndex*/, int /*startOffset*/, int /*endOffset*/) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int /*position*/) override {}
-    QString text(int startOffset, int endOffset) const override;
-    int characterCount() const override;
+    QString shownText() const override { return caption(); }
     QRect characterRect(int offset) const override;
-    int offsetAtPoint(const QPoint& point) const override;
-    void scrollToSubstring(int /*startIndex*/, int /*endIndex*/) override {}
-    QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
 private:
     QGroupBox* box() const;

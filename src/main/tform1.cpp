@@ -233,10 +233,12 @@ void TForm1::FileListBox1Click(QObject* /*Sender*/)
     // command and what the steps before it did stays. A target that finds the
     // very file the one before it decoded, unchanged, takes its pixels instead
     // of decoding them again. Nothing is shared beyond this one pick.
+    // The selection cannot change while the command runs: one path for all four.
+    const QByteArray path = FileListBox1->SelectedPath();
     SharedDecode shared;
-    Image1->Picture().LoadFromFile(FileListBox1->SelectedPath(), &shared);
+    Image1->Picture().LoadFromFile(path, &shared);
     for (TSpeedButton* button : {SpeedButton1, SpeedButton2, SpeedButton3}) {
-        button->Glyph().LoadFromFile(FileListBox1->SelectedPath(), &shared);
+        button->Glyph().LoadFromFile(path, &shared);
     }
 }
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "main/tform1accessible.h"
 
+#include "accessibility/announce.h"
 #include "browser/tdirectorylistbox.h"
 #include "browser/tdrivecombobox.h"
 #include "browser/tfilelistbox.h"
-#include "desktop/accessibility.h"
 #include "glyph/picturedescription.h"
 #include "glyph/timage.h"
 #include "glyph/tspeedbutton.h"
@@ -14,19 +14,12 @@
 
 #include <QLabel>
 #include <QMenu>
-#include <memory>
 
 namespace {
 
-// The last pick: the entry it was made on, and whether it failed.
-struct Pick {
-    int row = -1;
-    bool failed = false;
-};
-
-QString describePick(const TForm1& form, const Pick& pick)
+QString describePick(const TForm1& form, bool failed)
 {
-    if (pick.failed) {
+    if (failed) {
         return QStringLiteral("Yüklenemedi");
     }
     const QString preview = describePicture(form.Image1->Picture().graphic());
@@ -38,20 +31,6 @@ QString describePick(const TForm1& form, const Pick& pick)
     // Should the two show different pictures, both are said.
     return QStringLiteral("Önizleme: %1; düğmeler: %2, %3").arg(preview, glyph, cells);
 }
-
-// Tells readers, when a pick ends in either way, that its entry says
-// something new.
-class PickDescribed {
-public:
-    PickDescribed(TFileListBox* files, int row) : m_files(files), m_row(row) {}
-    ~PickDescribed() { m_files->entryDescriptionChanged(m_row); }
-    PickDescribed(const PickDescribed&) = delete;
-    PickDescribed& operator=(const PickDescribed&) = delete;
-
-private:
-    TFileListBox* m_files;
-    int m_row;
-};
 
 } // namespace
 
@@ -79,19 +58,6 @@ void nameControlsForListeners(TForm1& form)
 
 void describePicksForListeners(TForm1& form)
 {
-    auto pick = std::make_shared<Pick>();
-    TFileListBox* files = form.FileListBox1;
-    files->setDescriber([&form, files, pick](int row) {
-        const bool picked = row == pick->row && row == files->ItemIndex();
-        return picked ? describePick(form, *pick) : QString();
-    });
-    files->OnClick = [files, pick, handler = std::move(files->OnClick)](QObject* sender) {
-        pick->row = files->ItemIndex();
-        const PickDescribed described(files, pick->row);
-        pick->failed = true; // until the handler has returned
-        if (handler) {
-            handler(sender);
-        }
-        pick->failed = false;
-    };
+    form.FileListBox1->setPickDescriber(
+        [&form](bool failed) { return describePick(form, failed); });
 }

@@ -18,8 +18,6 @@ void nameControlsForListeners(TForm1& form);
 
 // Lets a screen reader hear what each pick did: the file list's picked entry
 // is described by what the preview and the buttons show since (the file, its
-// size, the cells), or by the failure of the pick. The reader asks for it as
-// the entry is announced, which the file list does before it calls the pick
-// handler, and so gets its answer once the pick is done. Wraps the file list's
-// OnClick, which must be bound before.
+// size, the cells), or by the failure of the pick. The file list says so once
+// its OnClick, the window's handler alone, is done.
 void describePicksForListeners(TForm1& form);

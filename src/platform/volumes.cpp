@@ -3,6 +3,7 @@
 
 #include "platform/boundedcall.h"
 #include "platform/displaytext.h"
+#include "platform/workingfolder.h"
 
 #include <QHash>
 #include <algorithm>
@@ -464,9 +465,8 @@ QByteArray mountPointHolding(QByteArrayView path)
 {
     QByteArray absolute = path.toByteArray();
     if (!absolute.startsWith('/')) {
-        // getcwd reads the kernel's own record of the folder.
-        const std::unique_ptr<char, void (*)(void*)> current(getcwd(nullptr, 0), std::free);
-        absolute = (current ? QByteArray(current.get()) : QByteArray("/")) + '/' + absolute;
+        const QByteArray current = currentFolder();
+        absolute = (current.isEmpty() ? QByteArray("/") : current) + '/' + absolute;
     }
     const QByteArray normal = lexicallyNormal(absolute);
     QByteArray best;

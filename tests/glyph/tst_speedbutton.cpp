@@ -469,6 +469,7 @@ private slots:
         QTest::newRow("1: release at x = 35 is outside") << 0 << false << "press 10 10; move 35 10; release 35 10" << S::Up << false << 0 << 0;
         QTest::newRow("1: release at y = 35 is outside") << 0 << false << "press 10 10; move 10 35; release 10 35" << S::Up << false << 0 << 0;
         QTest::newRow("1: release at x = -1 is outside") << 0 << false << "press 10 10; release -1 10" << S::Up << false << 0 << 0;
+        QTest::newRow("1: release inside after a move out and none back") << 0 << false << "press 10 10; move 40 10; release 10 10" << S::Up << false << 1 << 0;
         QTest::newRow("1: release at 34, 34 is inside") << 0 << false << "press 10 10; move 34 34; release 34 34" << S::Up << false << 1 << 0;
         QTest::newRow("1: right press does not press") << 0 << false << "rpress 10 10" << S::Up << false << 0 << 0;
         QTest::newRow("1: right click does not click") << 0 << false << "rpress 10 10; rrelease 10 10" << S::Up << false << 0 << 0;
@@ -484,6 +485,7 @@ private slots:
         QTest::newRow("3: while up, pressed during the press") << 2 << true << "press 10 10; release 10 10; press 10 10" << S::Pressed << false << 1 << 0;
         QTest::newRow("3: while up, release outside keeps it up") << 2 << true << "press 10 10; release 10 10; press 10 10; move 35 10; release 35 10" << S::Up << false << 1 << 0;
         QTest::newRow("3: while up, release outside without a move keeps it up") << 2 << true << "press 10 10; release 10 10; press 10 10; release 35 10" << S::Up << false << 1 << 0;
+        QTest::newRow("3: while up, release inside after a move out and none back") << 2 << true << "press 10 10; release 10 10; press 10 10; move 40 10; release 10 10" << S::HeldDown << true << 2 << 0;
         QTest::newRow("3: double-click leaves it as it was") << 2 << true << "press 10 10; release 10 10; dblclick 10 10; release 10 10" << S::HeldDown << true << 2 << 0;
         QTest::newRow("3: without AllowAllUp a click keeps it down") << 2 << false << "press 10 10; release 10 10" << S::HeldDown << true << 1 << 0;
         QTest::newRow("3: double-click on a down button") << 2 << false << "press 10 10; release 10 10; dblclick 10 10; release 10 10" << S::HeldDown << true << 2 << 1;

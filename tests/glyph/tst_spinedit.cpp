@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 
@@ -104,6 +105,13 @@ struct Fixture {
             QTest::keyClick(box, Qt::Key_Up);
         } else if (verb == u"down") {
             QTest::keyClick(box, Qt::Key_Down);
+        } else if (verb == u"page-up") {
+            QTest::keyClick(box, Qt::Key_PageUp);
+        } else if (verb == u"wheel") { // one notch away from the user
+            const QPointF at(5, 5);
+            QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(box, &wheel);
         } else if (verb == u"enter") {
             QTest::keyClick(box, Qt::Key_Return);
         } else if (verb == u"click-up") {
@@ -193,6 +201,10 @@ private slots:
         QTest::newRow("Down from the smallest number does not wrap")
             << QStringList{"paste:-2147483648", "down"} << "1" << QList<int>{int(-2147483648LL), 1}
             << 0;
+        QTest::newRow("Page Up makes no step")
+            << QStringList{"page-up"} << "2" << QList<int>{} << 0;
+        QTest::newRow("the wheel makes no step")
+            << QStringList{"wheel"} << "2" << QList<int>{} << 0;
         QTest::newRow("Enter beeps and does nothing else")
             << QStringList{"enter"} << "2" << QList<int>{} << 1;
         QTest::newRow("a letter is dropped with a beep")

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "desktop/accessibility.h"
+#include "accessibility/announce.h"
 
 #include <QAction>
 #include <QEvent>
@@ -43,10 +43,11 @@ private:
 
 } // namespace
 
-void announceChange(QObject* object, QAccessible::Event change)
+void announceChange(QObject* object, QAccessible::Event change, int child)
 {
     if (QAccessible::isActive()) {
         QAccessibleEvent event(object, change);
+        event.setChild(child);
         QAccessible::updateAccessibility(&event);
     }
 }
