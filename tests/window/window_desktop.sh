@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # The program on one of the desktops people use, started and stopped here: an
 # X11 window manager on Xvfb (kwin_x11, xfwm4, mutter, openbox), or a Wayland compositor
-# that runs the program through XWayland (weston, kwin_wayland) at scale 1 or 2.
+# that runs the program through XWayland (weston, kwin_wayland, mutter_wayland)
+# at scale 1 or 2.
 # One start of the desktop runs the scenarios: the main window's outer size and
 # place, no scroll bars, the caption whole, a 16 x 16 glyph cell on 16 x 16
 # pixels of the window, the popup menu at the pointer and both its commands,
@@ -42,6 +43,8 @@ fail() {
 
 case $desktop in
 weston | kwin_wayland) start_wayland_desktop "$desktop" "$scale" ;;
+# GNOME on Wayland: mutter as the compositor, the program through its XWayland.
+mutter_wayland) start_wayland_desktop mutter "$scale" ;;
 # The smallest screen the window is meant for, and a common one.
 xfwm4 | mutter) start_x11_desktop "$desktop" 800x600 ;;
 *) start_x11_desktop "$desktop" 1024x768 ;;
@@ -279,7 +282,7 @@ functions=$(xprop -id "$about" _MOTIF_WM_HINTS | sed 's/.*= //' | cut -d, -f2)
 (((functions & 26) == 0 && (functions & 36) == 36)) ||
     fail "the About box's frame offers the functions $functions ($where)"
 case $desktop in
-mutter | xfwm4)
+mutter | mutter_wayland | xfwm4)
     for action in MINIMIZE MAXIMIZE_VERT MAXIMIZE_HORZ; do
         [[ " $main_actions " != *" $action "* ]] || fail "the main window allows $action ($where)"
     done
