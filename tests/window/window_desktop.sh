@@ -328,7 +328,11 @@ iconic() {
 shown() {
     [[ $(xprop -id "$1" WM_STATE) == *"window state: Normal"* ]]
 }
-if [[ " $about_actions " == *" MINIMIZE "* ]]; then
+if [[ " $about_actions " == *" MINIMIZE "* && $DISPLAY != "$SCREEN_DISPLAY" ]]; then
+    # Seen on KWin nested in Xvfb: once a window minimised through XWayland is
+    # restored, the pointer on the screen no longer reaches the program.
+    echo "NOTE $where: minimising the About box is tried on X11 desktops only"
+elif [[ " $about_actions " == *" MINIMIZE "* ]]; then
     echo "--- the About box minimised takes the main window with it; restored, both come back"
     open_about
     xdotool windowminimize "$about"
