@@ -116,7 +116,7 @@ start_x11_desktop() {
         skip "$manager does not manage windows on Xvfb: $(tail -n 3 "$log" | tr '\n' ' ')"
 }
 
-# start_wayland_desktop <compositor> <scale>: weston or kwin_wayland with XWayland,
+# start_wayland_desktop <compositor> <scale>: weston, kwin_wayland or mutter with XWayland,
 # nested in Xvfb, at scale 1 or 2. The X11 screen is 1024 x 768 at scale 1 and
 # 800 x 600 at scale 2 (1600 x 1200 screen pixels), the smallest screen the
 # window is meant for.
@@ -137,6 +137,11 @@ start_wayland_desktop() {
     export XDG_SESSION_TYPE=wayland
     export DISPLAY
     DISPLAY=$(cat "$_compositor_display")
+    # mutter's XWayland asks for the key it wrote.
+    if [ -s "$_compositor_display.auth" ]; then
+        export XAUTHORITY
+        XAUTHORITY=$(cat "$_compositor_display.auth")
+    fi
     _wait_for_management || skip "$compositor does not manage X11 windows: $(_compositor_said)"
 }
 
@@ -179,7 +184,10 @@ _start_compositor() {
 # _launch_compositor <compositor> <scale> <width> <height> [--xwayland]: sets
 # _compositor_pid.
 _launch_compositor() {
-    local compositor=$1 scale=$2 width=$3 height=$4 xwayland=${5:-}
+    local compositor=$1 scale=$2 width=$3 height=$4 xwayland=${5:-} xwayland_off=
+    if [ -z "$xwayland" ]; then
+        xwayland_off=--no-x11
+    fi
     case $compositor in
     weston)
         # No panel, so that nothing on the screen changes by itself (its clock).
@@ -208,6 +216,20 @@ _launch_compositor() {
         KWIN_COMPOSE=Q "$copy" --x11-display "$DISPLAY" $xwayland --socket "$WAYLAND_DISPLAY" \
             --width "$width" --height "$height" --scale "$scale" \
             --no-lockscreen --no-global-shortcuts --no-kactivities "$tell" \
+            >"$_compositor_log" 2>&1 &
+        ;;
+    mutter)
+        # GNOME's compositor, nested: its output is a window on the screen of
+        # the size and scale given. It runs a command once XWayland is up, with
+        # DISPLAY and XAUTHORITY set to it; the command stays while mutter runs.
+        local tell
+        tell=$(mktemp)
+        printf '#!/bin/sh\necho "$XAUTHORITY" >"%s.auth"\necho "$DISPLAY" >"%s"\n' \
+            "$_compositor_display" "$_compositor_display" >"$tell"
+        printf 'while kill -0 "$PPID" 2>/dev/null; do sleep 1; done\n' >>"$tell"
+        chmod +x "$tell"
+        MUTTER_DEBUG_DUMMY_MODE_SPECS="${width}x$height" MUTTER_DEBUG_DUMMY_MONITOR_SCALES="$scale" \
+            mutter --nested --wayland --wayland-display="$WAYLAND_DISPLAY" $xwayland_off -- "$tell" \
             >"$_compositor_log" 2>&1 &
         ;;
     *) fail "unknown compositor $compositor" ;;

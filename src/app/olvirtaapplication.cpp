@@ -13,19 +13,24 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QStyleFactory>
+#include <algorithm>
 
 namespace {
 
-int& connectingToWindowSystem(int& argc, char** argv)
+int& connectingToWindowSystem(int& argc)
 {
-    beginWindowSystemConnection(argc, argv);
+    // The program takes no arguments. Qt reads options of its own from them
+    // (-reverse, -geometry, -name, -style, -platform and more), so it gets the
+    // program's name alone, and the environment chooses the window system.
+    argc = std::min(argc, 1);
+    beginWindowSystemConnection();
     return argc;
 }
 
 } // namespace
 
 OlvirtaApplication::OlvirtaApplication(int& argc, char** argv)
-    : QApplication(connectingToWindowSystem(argc, argv), argv)
+    : QApplication(connectingToWindowSystem(argc), argv)
 {
     endWindowSystemConnection();
     // The desktop entry that starts the program (olvirta.desktop): Wayland

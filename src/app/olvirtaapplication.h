@@ -5,7 +5,8 @@
 
 // The application object: the program's look, fonts and icon. It hands the
 // error box to the code that reports failures (platform/failures.h); no failure
-// travels through its delivery of events.
+// travels through its delivery of events. Of the command line it reads the
+// program's name only.
 class OlvirtaApplication : public QApplication {
     Q_OBJECT
 public:

@@ -17,8 +17,11 @@ int runOlvirta(OlvirtaApplication& app)
 
     // The first window made is the main one: closing it ends the program.
     TForm1 form1;
-    // Hidden until the About command; its labels measure their text then.
-    TAboutBox aboutBox(nullptr, TAboutBox::TextMeasuring::WhenFirstShown);
+    // Hidden until the About command; its labels measure their text then. A
+    // dialog of the main window for the window manager, which keeps the two
+    // together: minimising the About box minimises the main window with it, and
+    // no disabled main window stays on screen without its dialog.
+    TAboutBox aboutBox(&form1, TAboutBox::TextMeasuring::WhenFirstShown);
     ErrorBox::guard([&aboutBox] { aboutBox.FormCreate(&aboutBox); });
     form1.setAboutBox(&aboutBox);
 

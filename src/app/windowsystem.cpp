@@ -61,11 +61,10 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
                            copyOf(context.category), text});
 }
 
-void askForPlatform(int argc, char** argv)
+void askForPlatform()
 {
-    const QByteArray platform =
-        platformToAskFor(qgetenv("QT_QPA_PLATFORM"), hasPlatformArgument(argc, argv),
-                         qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"));
+    const QByteArray platform = platformToAskFor(qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"),
+                                                 qgetenv("WAYLAND_DISPLAY"));
     if (!platform.isEmpty()) {
         qputenv("QT_QPA_PLATFORM", platform);
     }
@@ -73,10 +72,10 @@ void askForPlatform(int argc, char** argv)
 
 } // namespace
 
-QByteArray platformToAskFor(const QByteArray& platformVariable, bool platformArgument,
-                            const QByteArray& display, const QByteArray& waylandDisplay)
+QByteArray platformToAskFor(const QByteArray& platformVariable, const QByteArray& display,
+                            const QByteArray& waylandDisplay)
 {
-    if (!platformVariable.isEmpty() || platformArgument) {
+    if (!platformVariable.isEmpty()) {
         return {};
     }
     // On a Wayland desktop that runs XWayland, X11 is asked for: there the
@@ -95,20 +94,9 @@ QByteArray platformToAskFor(const QByteArray& platformVariable, bool platformArg
     return {};
 }
 
-bool hasPlatformArgument(int argc, char** argv)
+void beginWindowSystemConnection()
 {
-    for (int i = 1; i + 1 < argc; ++i) {
-        const QByteArray argument(argv[i]);
-        if (argument == "-platform" || argument == "--platform") {
-            return true;
-        }
-    }
-    return false;
-}
-
-void beginWindowSystemConnection(int argc, char** argv)
-{
-    askForPlatform(argc, argv);
+    askForPlatform();
 
     // Layouts scale themselves by the font's pixels per inch. Qt's device-pixel
     // scaling (from Xft.dpi, QT_FONT_DPI or the desktop's scale factors) would

@@ -8,21 +8,18 @@
 #include <QByteArray>
 
 // The window system to ask Qt for, or nothing to leave the choice to Qt (or to
-// the user, who chose one in QT_QPA_PLATFORM or with -platform). From the
-// values of QT_QPA_PLATFORM, DISPLAY and WAYLAND_DISPLAY.
-QByteArray platformToAskFor(const QByteArray& platformVariable, bool platformArgument,
-                            const QByteArray& display, const QByteArray& waylandDisplay);
+// the user, who chose one in QT_QPA_PLATFORM). From the values of
+// QT_QPA_PLATFORM, DISPLAY and WAYLAND_DISPLAY: the environment alone chooses,
+// as the program reads no command line.
+QByteArray platformToAskFor(const QByteArray& platformVariable, const QByteArray& display,
+                            const QByteArray& waylandDisplay);
 
-// Whether the command line names a window system, as Qt reads it: -platform
-// or --platform, followed by the name.
-bool hasPlatformArgument(int argc, char** argv);
-
-// Call right before the application object is constructed, with its arguments.
+// Call right before the application object is constructed.
 // It settles the window system first (platformToAskFor). Until
 // endWindowSystemConnection(), Qt's messages are held back; should Qt find no
 // usable window system, one line naming the display goes to standard error and
 // the process ends with exit code 1.
-void beginWindowSystemConnection(int argc, char** argv);
+void beginWindowSystemConnection();
 
 // Call once the application object stands: hands the held messages on.
 void endWindowSystemConnection();

@@ -56,6 +56,29 @@ bool isPlausibleFrame(const QMargins& frame, const QSize& window)
     return !negative && across < window.width() && down < window.height();
 }
 
+void announceDialogFrame(const QWindow& window)
+{
+    xcb_connection_t* x = connection();
+    if (x == nullptr) {
+        return;
+    }
+    // The Motif window manager's hints: flags, functions, decorations, input
+    // mode, status.
+    constexpr std::uint32_t kFunctionsGiven = 1;
+    constexpr std::uint32_t kDecorationsGiven = 2;
+    constexpr std::uint32_t kMove = 4;
+    constexpr std::uint32_t kClose = 32;
+    constexpr std::uint32_t kBorder = 2;
+    constexpr std::uint32_t kTitle = 8;
+    constexpr std::uint32_t kMenu = 16;
+    const std::array<std::uint32_t, 5> hints{kFunctionsGiven | kDecorationsGiven, kMove | kClose,
+                                             kBorder | kTitle | kMenu, 0, 0};
+    const xcb_atom_t motif = internAtom(x, "_MOTIF_WM_HINTS");
+    xcb_change_property(x, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), motif,
+                        motif, 32, hints.size(), hints.data());
+    xcb_flush(x);
+}
+
 FrameExtentsWatch::FrameExtentsWatch(const QWindow& window,
                                      std::function<void(const QMargins&)> changed)
     : m_window(static_cast<std::uint32_t>(window.winId())), m_changed(std::move(changed))

@@ -26,6 +26,13 @@ QMargins frameFromExtents(const std::array<std::uint32_t, 4>& values);
 // negative, and the frame leaves some of the window inside it.
 bool isPlausibleFrame(const QMargins& frame, const QSize& window);
 
+// Tells the X11 window manager, in the window's _MOTIF_WM_HINTS, that a
+// dialog's frame offers moving and closing only, with a title bar, a border and
+// a window menu: no resizing, minimising or maximising. Qt announces resizing
+// for every window. Call after the native window is made and before it is
+// mapped; elsewhere than on X11 it does nothing.
+void announceDialogFrame(const QWindow& window);
+
 // Asks for and follows the frame of one top-level window. Works on X11 only
 // (see available()); elsewhere it reports nothing.
 class FrameExtentsWatch : public QAbstractNativeEventFilter {

@@ -8,17 +8,17 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <QtWidgets/private/qwidget_p.h>
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 using namespace std::chrono_literals;
 
 namespace {
 // Window managers that announce answering the request answer within some tens
-// of milliseconds; the window waits that long, unmapped, to open at its place.
+// of milliseconds; the window waits that long, shown but not yet mapped, to
+// open at its place.
 constexpr auto kAnswerWait = 250ms;
-constexpr auto kAnswerPoll = 2ms;
 // Others frame the window after it is mapped, later still on a loaded machine.
 constexpr auto kFrameWatchLimit = 5000ms;
 } // namespace
@@ -38,6 +38,9 @@ FirstShowPlacement::FirstShowPlacement(QWidget* window, std::optional<QSize> out
     m_watchEnd.setSingleShot(true);
     m_watchEnd.setInterval(kFrameWatchLimit);
     connect(&m_watchEnd, &QTimer::timeout, this, &FirstShowPlacement::endWatch);
+    m_answerWait.setSingleShot(true);
+    m_answerWait.setInterval(kAnswerWait);
+    connect(&m_answerWait, &QTimer::timeout, this, &FirstShowPlacement::mapHeldWindow);
 }
 
 FirstShowPlacement::~FirstShowPlacement() = default;
@@ -77,47 +80,67 @@ void FirstShowPlacement::requestFrame()
 
 void FirstShowPlacement::placeFirstTime()
 {
-    const std::optional<QMargins> frame = frameBeforeMapping();
+    m_watching = true;
+    if (!m_frames) {
+        // Without X11, Qt knows the frame itself: it draws it (Wayland's
+        // client-side decorations) or makes it up (the offscreen platform).
+        // On X11 it would be read from the windows around ours.
+        QWindow* handle = m_window->windowHandle();
+        placeBy(handle != nullptr ? std::optional(handle->frameMargins()) : std::nullopt);
+        if (handle != nullptr) {
+            handle->installEventFilter(this);
+        }
+        return;
+    }
+    m_watchEnd.start();
+    const std::optional<QMargins> frame = m_frames->current();
+    if (frame || !m_frames->answersRequests()) {
+        placeBy(frame);
+        return;
+    }
+    // The window manager's answer comes as an event. Until it does, or until
+    // the wait is over, the window is shown but not mapped: Qt makes it
+    // visible (and the About box modal) without asking the window system to
+    // show it, and the event loop goes on meanwhile.
+    m_window->setAttribute(Qt::WA_DontShowOnScreen);
+    m_mapHeld = true;
+    m_answerWait.start();
+}
+
+void FirstShowPlacement::mapHeldWindow()
+{
+    if (!m_mapHeld) {
+        return;
+    }
+    m_mapHeld = false;
+    m_answerWait.stop();
+    m_window->setAttribute(Qt::WA_DontShowOnScreen, false);
+    placeBy(m_frames ? m_frames->current() : std::nullopt);
+    // Hidden meanwhile (the program ending, say), it stays unmapped.
+    if (m_window->isVisible()) {
+        QWidgetPrivate::get(m_window)->show_sys();
+    }
+}
+
+void FirstShowPlacement::placeBy(const std::optional<QMargins>& frame)
+{
     if (frame && isPlausibleFrame(*frame, judgedSize())) {
         m_placedWith = frame;
         place(*frame);
     } else {
         place(QMargins());
     }
-    m_watching = true;
-    if (m_frames) {
-        m_watchEnd.start();
-    } else if (QWindow* handle = m_window->windowHandle()) {
-        handle->installEventFilter(this);
-    }
-}
-
-std::optional<QMargins> FirstShowPlacement::frameBeforeMapping() const
-{
-    if (!m_frames) {
-        // Without X11, Qt knows the frame itself: it draws it (Wayland's
-        // client-side decorations) or makes it up (the offscreen platform).
-        // On X11 it would be read from the windows around ours.
-        const QWindow* handle = m_window->windowHandle();
-        return handle != nullptr ? std::optional(handle->frameMargins()) : std::nullopt;
-    }
-    std::optional<QMargins> frame = m_frames->current();
-    if (frame || !m_frames->answersRequests()) {
-        return frame;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
-    while (!frame && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(kAnswerPoll);
-        frame = m_frames->current();
-    }
-    return frame;
 }
 
 void FirstShowPlacement::frameReported(const QMargins& frame)
 {
-    // Before the first showing the frame is read when it is needed; afterwards
-    // a new plausible one places the window again, once the event that told
-    // of it has been handled.
+    // While the window waits for the answer, the first report ends the wait,
+    // plausible or not; afterwards a new plausible one places the window
+    // again. Either once the event that told of it has been handled.
+    if (m_mapHeld) {
+        QMetaObject::invokeMethod(this, &FirstShowPlacement::mapHeldWindow, Qt::QueuedConnection);
+        return;
+    }
     if (!m_watching || frame == m_placedWith || !isPlausibleFrame(frame, judgedSize())) {
         return;
     }

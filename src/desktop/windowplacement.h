@@ -25,13 +25,15 @@ QPoint centredOrigin(const QSize& screen, const QSize& window);
 // keeps its size and the frame is added around it.
 //
 // On X11 the frame is the one the window manager reports (frameextents.h),
-// asked for when the window is first shown, before it is mapped. Until a
-// plausible one is known the window is placed by its client area alone; each
-// plausible frame reported in the first seconds after the first showing places
-// it again, so a frame that comes late, or changes, still counts. Elsewhere the
-// frame is Qt's own, taken again once the window is on screen; where the window
-// system draws a frame Qt knows nothing of, the window's size is its client
-// area's.
+// asked for when the window is first shown, before it is mapped. A window
+// manager that announces answering is waited for, up to a quarter of a second,
+// with the window shown but unmapped and the event loop running; the window is
+// mapped once the answer has come. Until a plausible frame is known the window
+// is placed by its client area alone; each plausible frame reported in the
+// first seconds after the first showing places it again, so a frame that comes
+// late, or changes, still counts. Elsewhere the frame is Qt's own, taken again
+// once the window is on screen; where the window system draws a frame Qt knows
+// nothing of, the window's size is its client area's.
 class FirstShowPlacement : public QObject {
 public:
     FirstShowPlacement(QWidget* window, std::optional<QSize> outerSize);
@@ -43,7 +45,8 @@ protected:
 private:
     void requestFrame();
     void placeFirstTime();
-    std::optional<QMargins> frameBeforeMapping() const;
+    void mapHeldWindow();
+    void placeBy(const std::optional<QMargins>& frame);
     void frameReported(const QMargins& frame);
     void endWatch();
     QSize judgedSize() const;
@@ -55,7 +58,11 @@ private:
     bool m_shown = false;
     // Whether a frame reported now places the window again.
     bool m_watching = false;
+    // Whether the window is shown but kept from being mapped, waiting for the
+    // window manager's answer.
+    bool m_mapHeld = false;
     // The frame of the last placement, once the window has been placed.
     std::optional<QMargins> m_placedWith;
     QTimer m_watchEnd;
+    QTimer m_answerWait;
 };

@@ -3,6 +3,7 @@
 
 #include "desktop/fonts.h"
 #include "desktop/formscaling.h"
+#include "desktop/frameextents.h"
 #include "desktop/systemcolours.h"
 #include "desktop/windowplacement.h"
 #include "fabout/tbevel.h"
@@ -12,9 +13,11 @@
 #include "platform/numberformat.h"
 
 #include <QCloseEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
+#include <QWindow>
 
 #include "fabout/programicon.xpm"
 
@@ -48,6 +51,12 @@ TAboutBox::TAboutBox(QWidget* parent, TextMeasuring textMeasuring)
 
     createControls(textMeasuring);
     setFixedSize(scaled(kDesignClientSize.width()), scaled(kDesignClientSize.height()));
+
+    // No icon in the title bar: a transparent one stands in for the
+    // application's, which every window would show otherwise.
+    QPixmap noIcon(32, 32);
+    noIcon.fill(Qt::transparent);
+    setWindowIcon(QIcon(noIcon));
 
     // The fixed size is the client area's; the frame is whatever the window
     // manager adds.
@@ -161,6 +170,16 @@ void TAboutBox::FormCreate(QObject* /*Sender*/)
     // Truncates toward zero, so a failed query (-1) shows as 0.
     const std::int64_t megabytes = queries.freeBytesOfCurrentVolume() / kBytesPerMebibyte;
     Bosyer->setCaption(formatFloat(uR"(###,###" MB")", static_cast<double>(megabytes)));
+}
+
+void TAboutBox::showEvent(QShowEvent* event)
+{
+    // Made now, not yet mapped: the window manager reads the frame's functions
+    // as it maps the window.
+    if (const QWindow* handle = windowHandle()) {
+        announceDialogFrame(*handle);
+    }
+    QDialog::showEvent(event);
 }
 
 void TAboutBox::keyPressEvent(QKeyEvent* event)

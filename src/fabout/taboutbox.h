@@ -40,6 +40,7 @@ public:
     void FormCreate(QObject* Sender);
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

@@ -23,6 +23,8 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -196,6 +198,7 @@ void TForm1::scaleForScreen()
                         scaleRounded(kDesignOuterSize.height(), measured, kDesignTextHeight));
     resize(m_outerSize);
     fitLabelToItsPlace();
+    fitGroupBoxCaptionToItsFrame();
 }
 
 void TForm1::fitLabelToItsPlace()
@@ -205,6 +208,30 @@ void TForm1::fitLabelToItsPlace()
     // whole. Then the label takes the size of its text.
     Label1->setFont(fontFittedToWidth(Label1->font(), Label1->text(), Label1->width()));
     Label1->adjustSize();
+}
+
+void TForm1::fitGroupBoxCaptionToItsFrame()
+{
+    // The style sets the caption in from the frame's left end by a fixed
+    // margin, while the frame grows with the layout and the text with the
+    // face's hinting: at some densities (120 pixels per inch) the caption would
+    // run over the frame's right end. Narrowed just enough, it ends inside the
+    // frame, clear of its edge, as it does at 96.
+    QStyleOptionGroupBox option;
+    option.initFrom(GroupBox1);
+    option.text = GroupBox1->title();
+    option.textAlignment = GroupBox1->alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect caption = GroupBox1->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                             QStyle::SC_GroupBoxLabel, GroupBox1);
+    const int edge =
+        GroupBox1->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, GroupBox1);
+    const int room = GroupBox1->width() - caption.left() - edge - 1;
+    // The blank the caption ends with draws nothing.
+    const QFont fitted = fontFittedToWidth(GroupBox1->font(), GroupBox1->title().trimmed(), room);
+    if (fitted != GroupBox1->font()) {
+        GroupBox1->setFont(fitted);
+    }
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)

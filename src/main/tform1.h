@@ -65,6 +65,7 @@ private:
     void chainTabOrder();
     void scaleForScreen();
     void fitLabelToItsPlace();
+    void fitGroupBoxCaptionToItsFrame();
     QList<QWidget*> controls() const;
 
     QScrollArea* m_scrollArea;

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <atomic>
@@ -93,6 +94,10 @@ public:
         m_thread = std::thread([this, answer] { watch(answer); });
     }
 
+    // Answers only once `go` is set, and notes whether the window was mapped
+    // by then.
+    void answerOnceSet(const std::atomic<bool>& go) { m_answerWhen = &go; }
+
     // Waits for the window to be mapped, with the event loop running.
     bool mapped()
     {
@@ -109,6 +114,7 @@ public:
     xcb_window_t window() const { return m_window; }
     xcb_atom_t extentsAtom() const { return m_extents; }
     bool requestedBeforeMap() const { return m_requestedBeforeMap; }
+    bool mappedBeforeAnswer() const { return m_mappedBeforeAnswer; }
     QRect geometryAtMap() const { return m_geometryAtMap; }
 
 private:
@@ -136,6 +142,8 @@ private:
                 if (message->type == m_request && m_window == XCB_WINDOW_NONE) {
                     m_window = message->window;
                     if (answer) {
+                        awaitGo();
+                        m_mappedBeforeAnswer = isMapped(m_window);
                         report(m_window, *answer);
                     }
                 }
@@ -155,6 +163,20 @@ private:
         }
     }
 
+    void awaitGo()
+    {
+        while (m_answerWhen != nullptr && !*m_answerWhen && !m_stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    bool isMapped(xcb_window_t window)
+    {
+        const ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(m_x, xcb_get_window_attributes(m_x, window), nullptr));
+        return attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+    }
+
     xcb_connection_t* m_x;
     xcb_window_t m_root;
     xcb_atom_t m_extents;
@@ -165,6 +187,8 @@ private:
     std::atomic<bool> m_mapped = false;
     std::atomic<xcb_window_t> m_window = XCB_WINDOW_NONE;
     bool m_requestedBeforeMap = false;
+    const std::atomic<bool>* m_answerWhen = nullptr;
+    bool m_mappedBeforeAnswer = false;
     QRect m_geometryAtMap;
 };
 
@@ -241,6 +265,45 @@ private slots:
         QVERIFY2(manager.requestedBeforeMap(), "the window was mapped before it asked");
         // Mapped at once where it belongs, never larger than designed.
         QCOMPARE(manager.geometryAtMap(), clientFor({1, 20, 1, 5}, kOuterSize, m_screen));
+    }
+
+    void answeredWhileTheEventLoopRuns()
+    {
+        // The answer comes only once the program's event loop has run after
+        // the showing: a window that waited for it without letting the loop
+        // run would be mapped first, unframed.
+        StandInManager manager;
+        manager.announceAnswers();
+        std::atomic<bool> loopRan = false;
+        manager.answerOnceSet(loopRan);
+        manager.watchFirstWindow(Extents{1, 1, 20, 5});
+        QWidget window;
+        new FirstShowPlacement(&window, kOuterSize);
+        QTimer::singleShot(0, &window, [&loopRan] { loopRan = true; });
+        window.show();
+        QVERIFY(manager.mapped());
+        manager.joinWatch();
+        QVERIFY2(!manager.mappedBeforeAnswer(), "the window was mapped before the answer came");
+        QCOMPARE(manager.geometryAtMap(), clientFor({1, 20, 1, 5}, kOuterSize, m_screen));
+    }
+
+    void mappedWithoutTheAnnouncedAnswer()
+    {
+        // A window manager that announces answering but stays silent: the
+        // window is mapped once the wait is over, by its client area, and the
+        // frame reported later places it again.
+        StandInManager manager;
+        manager.announceAnswers();
+        manager.watchFirstWindow(std::nullopt);
+        QWidget window;
+        new FirstShowPlacement(&window, kOuterSize);
+        window.show();
+        QVERIFY(manager.mapped());
+        manager.joinWatch();
+        QCOMPARE(manager.geometryAtMap(), clientFor({}, kOuterSize, m_screen));
+        manager.report(manager.window(), {0, 0, 41, 0});
+        QTRY_COMPARE(manager.geometry(manager.window()),
+                     clientFor({0, 41, 0, 0}, kOuterSize, m_screen));
     }
 
     void reportedOnlyAfterTheWindowIsMapped()

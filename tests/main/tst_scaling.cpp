@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QFontInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -36,8 +37,10 @@ struct Expected {
 // Worked out by hand from the rule, not by the code under test.
 const Expected kExpected[] = {
     {96, 11, 13, {591, 308}, {200, 10, 180, 247}, {343, 266}},
+    {108, 12, 14, {636, 332}, {215, 11, 194, 266}, {369, 286}},
     {120, 14, 16, {727, 379}, {246, 12, 222, 304}, {422, 327}},
     {144, 17, 20, {909, 474}, {308, 15, 277, 380}, {528, 409}},
+    {168, 19, 22, {1000, 521}, {338, 17, 305, 418}, {580, 450}},
     {192, 22, 25, {1137, 592}, {385, 19, 346, 475}, {660, 512}},
 };
 
@@ -166,6 +169,32 @@ private slots:
             }
         }
         QVERIFY(inkAtTheEnd);
+    }
+
+    void groupBoxCaptionInsideItsFrame()
+    {
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QGroupBox* box = form.GroupBox1;
+        QCOMPARE(box->title(), QStringLiteral("Resmin butonlar üzerindeki hali "));
+        // The caption's dark pixels, in the band along the box's top edge, stop
+        // before the frame's right edge (its last two columns) with a column
+        // to spare, as at 96.
+        const QImage painted = screenPixelsOf(box);
+        const int band = QFontMetrics(box->font()).height();
+        int captionEnd = -1;
+        for (int y = 0; y < band; ++y) {
+            for (int x = 0; x < painted.width(); ++x) {
+                if (qGray(painted.pixel(x, y)) < 100) {
+                    captionEnd = std::max(captionEnd, x);
+                }
+            }
+        }
+        QVERIFY2(captionEnd >= box->width() / 2 && captionEnd <= box->width() - 4,
+                 qPrintable(QStringLiteral("caption ends at %1 in a box %2 wide")
+                                .arg(captionEnd)
+                                .arg(box->width())));
     }
 
     void aboutBoxFollowsTheRule()

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The program on one of the desktops people use, started and stopped here: an
-# X11 window manager on Xvfb (kwin_x11, xfwm4, mutter), or a Wayland compositor
-# that runs the program through XWayland (weston, kwin_wayland) at scale 1 or 2.
+# X11 window manager on Xvfb (kwin_x11, xfwm4, mutter, openbox), or a Wayland compositor
+# that runs the program through XWayland (weston, kwin_wayland, mutter_wayland)
+# at scale 1 or 2.
 # One start of the desktop runs the scenarios: the main window's outer size and
 # place, no scroll bars, the caption whole, a 16 x 16 glyph cell on 16 x 16
 # pixels of the window, the popup menu at the pointer and both its commands,
-# the About box's place and Enter, exit code 0, and nothing on standard error.
+# the About box's place and Enter, what the title bars offer (no icon on the
+# About box, which takes the main window along when it is minimised), exit
+# code 0, and nothing on standard error.
 # Lines starting with RESULT say what was seen.
 # Usage: window_desktop.sh <program> <desktop> [scale]
 source "$(dirname "$0")/lib.sh"
@@ -40,6 +43,8 @@ fail() {
 
 case $desktop in
 weston | kwin_wayland) start_wayland_desktop "$desktop" "$scale" ;;
+# GNOME on Wayland: mutter as the compositor, the program through its XWayland.
+mutter_wayland) start_wayland_desktop mutter "$scale" ;;
 # The smallest screen the window is meant for, and a common one.
 xfwm4 | mutter) start_x11_desktop "$desktop" 800x600 ;;
 *) start_x11_desktop "$desktop" 1024x768 ;;
@@ -279,6 +284,47 @@ read -r ax ay _ < <(client_geometry "$about")
 echo "RESULT $where: About box's client area at $ax,$ay, frame $left $right $top $bottom"
 screen_shot "desktop-$desktop-$scale-about" >/dev/null
 
+echo "--- the title bars: what the window manager allows, and no icon on the About box"
+# allowed <id>: the actions the window manager allows on a window, by short name.
+allowed() {
+    xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | sed 's/.*= //; s/_NET_WM_ACTION_//g; s/,//g'
+}
+main_actions=$(allowed "$main")
+about_actions=$(allowed "$about")
+echo "RESULT $where: the main window allows $main_actions"
+echo "RESULT $where: the About box allows $about_actions"
+for action in RESIZE MAXIMIZE_VERT MAXIMIZE_HORZ; do
+    [[ " $about_actions " != *" $action "* ]] || fail "the About box allows $action ($where)"
+done
+# Motif functions: resize 2, move 4, minimise 8, maximise 16, close 32.
+functions=$(xprop -id "$about" _MOTIF_WM_HINTS | sed 's/.*= //' | cut -d, -f2)
+(((functions & 26) == 0 && (functions & 36) == 36)) ||
+    fail "the About box's frame offers the functions $functions ($where)"
+case $desktop in
+mutter | mutter_wayland | xfwm4)
+    for action in MINIMIZE MAXIMIZE_VERT MAXIMIZE_HORZ; do
+        [[ " $main_actions " != *" $action "* ]] || fail "the main window allows $action ($where)"
+    done
+    ;;
+kwin_x11 | kwin_wayland | openbox)
+    # Both take minimising and maximising from no hint: KWin ignores the Motif
+    # hints' two, openbox keeps every button whatever they say, and both
+    # maximise any window that can be resized. The main window's frame is a
+    # sizeable one, so both draw the two buttons on it.
+    echo "NOTE $where: the window manager offers minimise and maximise on the sizeable" \
+        "main window whatever its hints say"
+    ;;
+esac
+# The program's icon has a cyan sky; in the About box's title bar, no pixel is
+# of that colour.
+if ((top > 0)); then
+    read -r sx sy < <(on_screen $((ax - left)) $((ay - top)))
+    shot=$(screen_shot "desktop-$desktop-$scale-about")
+    sky=$(convert "$shot" -crop "$(((343 + left + right) * SCREEN_SCALE))x$((top * SCREEN_SCALE))+$sx+$sy" \
+        +repage -fx "r < 0.4 && g > 0.7 && b > 0.7" -format "%[fx:round(mean*w*h)]" info:)
+    [ "$sky" = 0 ] || fail "the About box's title bar shows an icon ($sky pixels of its sky; $where)"
+fi
+
 echo "--- Enter closes it; shown again, it stands where it was"
 close_about
 open_about
@@ -294,6 +340,27 @@ else
     echo "RESULT $where: About box shown again at $(client_geometry "$about" | cut -d' ' -f1,2)"
 fi
 close_about
+
+iconic() {
+    [[ $(xprop -id "$1" WM_STATE) == *"window state: Iconic"* ]]
+}
+shown() {
+    [[ $(xprop -id "$1" WM_STATE) == *"window state: Normal"* ]]
+}
+if [[ " $about_actions " == *" MINIMIZE "* && $DISPLAY != "$SCREEN_DISPLAY" ]]; then
+    # Seen on KWin nested in Xvfb: once a window minimised through XWayland is
+    # restored, the pointer on the screen no longer reaches the program.
+    echo "NOTE $where: minimising the About box is tried on X11 desktops only"
+elif [[ " $about_actions " == *" MINIMIZE "* ]]; then
+    echo "--- the About box minimised takes the main window with it; restored, both come back"
+    open_about
+    xdotool windowminimize "$about"
+    wait_until "the main window minimised with the About box" iconic "$main"
+    xdotool windowactivate "$main"
+    wait_until "the main window shown again" shown "$main"
+    wait_until "the About box shown again" shown "$about"
+    close_about
+fi
 
 echo "--- Çıkış ends the program with exit code 0, nothing on standard error"
 exit_by_menu
