@@ -61,6 +61,14 @@ std::vector<TFileListBox::Entry> sortedEntries(const ListedNames& names)
     return entries;
 }
 
+// Empties `names` and frees what it held at once. A list assigned over would
+// keep its text buffer as spare room when the one assigned has none of its own
+// (an empty folder's), holding a large folder's names after it is left.
+void freeNames(ListedNames& names)
+{
+    const ListedNames freed = std::move(names);
+}
+
 } // namespace
 
 TFileListBox::TFileListBox(QWidget* parent)
@@ -155,6 +163,7 @@ void TFileListBox::takeNames(ListedNames names)
 {
     BusyPointer busy;
     m_model->setItems({}); // the selection goes with the old names
+    freeNames(m_names);
     // The names came from a call of their own, bounded in time; they are
     // taken into the list one by one, the busy pointer from the 101st on.
     for (size_t taken = 1; taken <= names.size(); ++taken) {
