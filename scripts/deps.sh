@@ -1,24 +1,38 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs the Debian 12 packages that building, running and testing need, when
-# any is missing. Idempotent: a second run installs nothing.
+# Installs the Debian 12 packages that are missing, for one of two uses:
+#
+#   run   building the program and running it, on the desktop or on the
+#         virtual display ./run starts when there is none (./run)
+#   test  all of that and what the test suite, the sanitizers, the fuzzer, the
+#         benchmarks and the package checks need besides (./test)
+#
+# Idempotent: a second run installs nothing.
+# Usage: scripts/deps.sh run|test
 set -euo pipefail
 
-packages=(
-    g++ cmake ninja-build pkg-config clang-format
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+run_packages=(
+    g++ cmake ninja-build pkg-config
+    qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev
     # The window manager's account of a window's frame, read on X11.
     libxcb1-dev
-    fonts-dejavu-core fonts-dejavu-extra fonts-liberation
+    # The icon, rendered in every size when the build tree is configured.
+    librsvg2-bin
+    # The fonts the windows are drawn with, and Qt's own texts in Turkish.
+    fonts-dejavu-core fonts-dejavu-extra fonts-liberation qt6-translations-l10n
+    # The virtual display ./run starts where there is none, and its screenshot.
     xvfb openbox xdotool x11-utils imagemagick
+)
+
+test_packages=(
+    git clang-format
     clang libclang-rt-14-dev
     libstb-dev
     libbenchmark-dev
-    dpkg-dev file librsvg2-bin desktop-file-utils appstream lintian man-db
+    dpkg-dev file desktop-file-utils appstream lintian man-db
     qt6-base-private-dev
     at-spi2-core python3-pyatspi dbus-x11 dbus-daemon dbus-bin
     libfuse3-dev fuse3
-    libicu-dev
     locales
     # Real desktops for the window tests: X11 window managers and Wayland
     # compositors with XWayland, and Qt's own Wayland platform.
@@ -27,9 +41,18 @@ packages=(
     kwin-style-breeze
     # The clean-root package test and Debian's package checks.
     debootstrap devscripts fonts-liberation2 gdb
-    # The screen reader and its voice, and Qt's own translations.
-    orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng qt6-translations-l10n
+    # The screen reader and its voice.
+    orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
 )
+
+case "${1:-}" in
+run) packages=("${run_packages[@]}") ;;
+test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+*)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -42,7 +65,10 @@ done
 echo "Installing: ${missing[*]}"
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
-    command -v sudo >/dev/null || { echo "Please run as root or install sudo." >&2; exit 1; }
+    command -v sudo >/dev/null || {
+        echo "Please run as root or install sudo." >&2
+        exit 1
+    }
     sudo=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
