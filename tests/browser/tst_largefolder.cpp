@@ -171,8 +171,8 @@ private slots:
         list.show();
         // Read and laid out once, for what the first reading sets up for good:
         // the list's font among it, whose engine Qt loads from fontconfig at
-        // the first row measured. What that takes grows with the fonts the
-        // machine has, not with the names.
+        // the first row measured. What that takes depends on the machine's
+        // fonts and fontconfig's caches, not on the names.
         list.setDirectory(pathBytes(folder));
         list.doItemsLayout();
         list.setDirectory(pathBytes(tree.path("empty")));
