@@ -32,6 +32,8 @@ checks=("$@")
 [ ${#checks[@]} -gt 0 ] || checks=(asan tsan)
 
 jobs=$(nproc)
+# The sanitizers' options are separated by spaces, colons or commas: a path in
+# them is quoted, for a checkout whose path holds any of these.
 asan_flags="-fsanitize=address,undefined -fno-sanitize-recover=all"
 tsan_flags="-fsanitize=thread"
 
@@ -64,7 +66,7 @@ test_asan() {
     local status=0
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
     ASAN_OPTIONS="detect_leaks=1:halt_on_error=1" \
-        LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0" \
+        LSAN_OPTIONS="suppressions='$root/scripts/lsan.supp':print_suppressions=0" \
         ctest --test-dir build-asan --output-on-failure -j"$jobs" \
         -E '^(package|tst_largefolder.*|window_screenreader)$' -LE tree || status=$?
     # Qt's accessibility bridge keeps a copy of each key event until the
@@ -91,7 +93,7 @@ test_tsan() {
     echo "sanitizers: the threaded tests under ThreadSanitizer"
     # The tests start programs (QProcess) from a process with threads of its
     # own; the child only calls exec, which the sanitizer does not see.
-    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$root/scripts/tsan.supp" \
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions='$root/scripts/tsan.supp'" \
         ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R "$pattern"
 }
 
