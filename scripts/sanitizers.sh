@@ -18,14 +18,22 @@
 # With both, the ThreadSanitizer build runs, at a lower priority, while the
 # suite runs under AddressSanitizer: the suite mostly waits for windows.
 #
-# Usage: scripts/sanitizers.sh [asan] [tsan]   (both when none is named)
+# Usage: scripts/sanitizers.sh [--build] [asan] [tsan]   (both when none is
+# named; --build builds and runs nothing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+build_only=no
+if [ "${1:-}" = --build ]; then
+    build_only=yes
+    shift
+fi
 checks=("$@")
 [ ${#checks[@]} -gt 0 ] || checks=(asan tsan)
 
 jobs=$(nproc)
+# The sanitizers' options are separated by spaces, colons or commas: a path in
+# them is quoted, for a checkout whose path holds any of these.
 asan_flags="-fsanitize=address,undefined -fno-sanitize-recover=all"
 tsan_flags="-fsanitize=thread"
 
@@ -91,7 +99,8 @@ test_tsan() {
         ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R "$pattern"
 }
 
-# Both: the ThreadSanitizer build beside the AddressSanitizer suite.
+# Both: the ThreadSanitizer build beside the AddressSanitizer suite; the
+# threaded tests run even when the suite failed.
 both() {
     build_asan
     mkdir -p build-tsan
@@ -107,16 +116,30 @@ both() {
         echo "sanitizers: the ThreadSanitizer build failed (build-tsan/build.log)" >&2
         exit 1
     fi
-    [ "$asan_result" -eq 0 ] || exit "$asan_result"
     test_tsan
+    [ "$asan_result" -eq 0 ] || exit "$asan_result"
 }
+
+if [ "$build_only" = yes ]; then
+    for check in "${checks[@]}"; do
+        case $check in
+        asan) build_asan ;;
+        tsan) build_tsan ;;
+        *)
+            echo "usage: $0 [--build] [asan] [tsan]" >&2
+            exit 2
+            ;;
+        esac
+    done
+    exit 0
+fi
 
 case "${checks[*]}" in
 "asan tsan" | "tsan asan") both ;;
 asan) build_asan && test_asan ;;
 tsan) build_tsan && test_tsan ;;
 *)
-    echo "usage: $0 [asan] [tsan]" >&2
+    echo "usage: $0 [--build] [asan] [tsan]" >&2
     exit 2
     ;;
 esac

@@ -60,6 +60,14 @@ std::vector<TFileListBox::Entry> sortedEntries(const ListedNames& names)
     return entries;
 }
 
+// Empties `names` and frees what it held at once. A list assigned over would
+// keep its text buffer as spare room when the one assigned has none of its own
+// (an empty folder's), holding a large folder's names after it is left.
+void freeNames(ListedNames& names)
+{
+    const ListedNames freed = std::move(names);
+}
+
 } // namespace
 
 TFileListBox::TFileListBox(QWidget* parent)
@@ -190,6 +198,7 @@ void TFileListBox::takeNames(ListedNames names)
     }
     std::vector<Entry> entries = sortedEntries(names);
     m_model->setItems({}); // the selection goes with the old names
+    freeNames(m_names);
     m_names = std::move(names);
     m_model->setItems(std::move(entries));
 }

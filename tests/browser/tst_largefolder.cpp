@@ -169,7 +169,12 @@ private slots:
         list.setMask(QStringLiteral("*.bmp"));
         list.setGeometry(0, 0, 180, 247);
         list.show();
-        list.setDirectory(pathBytes(folder)); // once, for what the first reading sets up for good
+        // Read and laid out once, for what the first reading sets up for good:
+        // the list's font among it, whose engine Qt loads from fontconfig at
+        // the first row measured. What that takes depends on the machine's
+        // fonts and fontconfig's caches, not on the names.
+        list.setDirectory(pathBytes(folder));
+        list.doItemsLayout();
         list.setDirectory(pathBytes(tree.path("empty")));
         list.doItemsLayout();
 
