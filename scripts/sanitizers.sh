@@ -70,7 +70,7 @@ test_asan() {
     ASAN_OPTIONS="detect_leaks=1:halt_on_error=1" \
         LSAN_OPTIONS="suppressions=\"$root/scripts/lsan.supp\":print_suppressions=0" \
         ctest --test-dir build-asan --output-on-failure -j"$jobs" \
-        -E '^(package|tst_largefolder.*|window_screenreader)$' -LE tree || status=$?
+        -E '^(tst_largefolder.*|window_screenreader)$' -LE 'tree|package' || status=$?
     # Qt's accessibility bridge keeps a copy of each key event until the
     # screen reader answers for it, and frees none it never answers: Orca,
     # slowed down by the sanitizer, lets some go unanswered. So the walk with
