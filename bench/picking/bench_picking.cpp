@@ -42,8 +42,10 @@
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <poll.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -158,39 +160,53 @@ int qtReadInThisProcess(int argc, char** argv)
     return 0;
 }
 
+// The display number a server writes to `fd` once it takes clients; empty if
+// it ends or says nothing within ten seconds.
+std::string displayNumberFrom(int fd)
+{
+    std::string number;
+    pollfd waiting{fd, POLLIN, 0};
+    char digit = 0;
+    while (::poll(&waiting, 1, 10000) == 1 && ::read(fd, &digit, 1) == 1 && digit != '\n') {
+        number += digit;
+    }
+    return number;
+}
+
 // An X server of the benchmark's own, with a black root, for the peers.
 class PeerScreen {
 public:
     PeerScreen()
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty()) {
+        int told[2];
+        if (xvfb.isEmpty() || ::pipe(told) != 0) {
             return;
         }
-        for (int number = 90 + int(QCoreApplication::applicationPid() % 100);
-             number < 400 && m_connection == nullptr; number += 101) {
-            m_name = ":" + std::to_string(number);
-            m_server.start(xvfb, {QString::fromStdString(m_name), QStringLiteral("-screen"),
-                                  QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                                  QStringLiteral("-br"), QStringLiteral("-nolisten"),
-                                  QStringLiteral("tcp")});
-            for (int attempt = 0; attempt < 100 && m_server.state() != QProcess::NotRunning;
-                 ++attempt) {
-                xcb_connection_t* connection = xcb_connect(m_name.c_str(), nullptr);
-                if (xcb_connection_has_error(connection) == 0) {
-                    m_connection = connection;
-                    break;
-                }
-                xcb_disconnect(connection);
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            if (m_connection == nullptr) {
-                m_server.kill();
-                m_server.waitForFinished();
+        // Xvfb picks a free display itself and writes its number to the pipe:
+        // a number chosen here could be another test's server by the time this
+        // one starts, and the peers would then draw there.
+        m_server.start(xvfb, {QStringLiteral("-displayfd"), QString::number(told[1]),
+                              QStringLiteral("-screen"), QStringLiteral("0"),
+                              QStringLiteral("1280x1024x24"), QStringLiteral("-br"),
+                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        ::close(told[1]);
+        const std::string number = displayNumberFrom(told[0]);
+        ::close(told[0]);
+        if (!number.empty()) {
+            m_name = number;
+            m_name.insert(m_name.begin(), ':');
+            m_connection = xcb_connect(m_name.c_str(), nullptr);
+            if (xcb_connection_has_error(m_connection) != 0) {
+                xcb_disconnect(m_connection);
+                m_connection = nullptr;
             }
         }
         if (m_connection != nullptr) {
             m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        } else {
+            m_server.kill();
+            m_server.waitForFinished();
         }
     }
     ~PeerScreen()
