@@ -2,6 +2,7 @@
 #include "app/windowsystem.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -122,4 +123,16 @@ void endWindowSystemConnection()
                                          orNull(message.function), orNull(message.category));
         qt_message_output(message.type, context, message.text);
     }
+}
+
+void endBeforeWindowSystemTeardown(int exitCode)
+{
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        return;
+    }
+    std::fflush(nullptr);
+    // Qt's Wayland plugin can wait for ever as it disconnects (one of its event
+    // threads stopped while the main thread had prepared a read, and the other
+    // waits for that read), and nothing of ours is left to tear down.
+    std::_Exit(exitCode);
 }

@@ -23,3 +23,9 @@ void beginWindowSystemConnection();
 
 // Call once the application object stands: hands the held messages on.
 void endWindowSystemConnection();
+
+// Call once the event loop has returned and the windows are gone, with the exit
+// code. Where Qt's own teardown of the window system can hang (Wayland), it
+// flushes standard output and standard error and ends the process with that
+// code; elsewhere it returns, and the application object is destroyed as usual.
+void endBeforeWindowSystemTeardown(int exitCode);
