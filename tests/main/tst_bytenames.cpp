@@ -53,6 +53,16 @@ struct ByteTree {
         QCOMPARE(::mkdir((root + '/' + kSubfolder).constData(), 0755), 0);
         writeTestFile(root + '/' + kSubfolder + "/inner.bmp", picture(0x00ff00));
     }
+    // QTemporaryDir removes by names decoded to text, which these bytes do not
+    // survive: they go by their bytes first, so no folder is left behind.
+    ~ByteTree()
+    {
+        for (const QByteArray& name : {kLatin1Name, kInvalidName, kOtherInvalidName, kLineFeedName,
+                                       kBlankName, kSubfolder + "/inner.bmp"}) {
+            ::unlink((root + '/' + name).constData());
+        }
+        ::rmdir((root + '/' + kSubfolder).constData());
+    }
     QTemporaryDir dir;
     QByteArray root;
 };
