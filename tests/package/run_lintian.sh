@@ -7,6 +7,10 @@
 # Usage: run_lintian.sh CHANGES
 set -euo pipefail
 changes=$(realpath "$1")
+# lintian leaves its cache files of ELF data in its temporary folder.
+TMPDIR=$(mktemp -d)
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
 status=0
 lintian --pedantic --display-info --display-experimental --fail-on error,warning \
     "$changes" >"$changes.lintian" 2>&1 || status=$?
