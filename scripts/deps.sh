@@ -30,7 +30,7 @@ run_packages=(
 )
 
 test_packages=(
-    git clang-format
+    git clang-format shellcheck
     clang libclang-rt-14-dev
     libstb-dev
     libbenchmark-dev

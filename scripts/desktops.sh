@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # SPDX-License-Identifier: MIT
 # The desktops people use, for the real-window tests: X11 window managers on
 # Xvfb, and Wayland compositors that run XWayland, nested in Xvfb so that
@@ -164,7 +165,7 @@ start_wayland_native() {
 # loaded machine a compositor now and then gives up while it sets up its
 # output; it is then started again.
 _start_compositor() {
-    local compositor=$1 scale=$2 xwayland=${3:-} width=1024 height=768 attempt
+    local compositor=$1 scale=$2 xwayland=${3:-} width=1024 height=768
     if [ "$scale" != 1 ]; then
         width=800 height=600
     fi
@@ -174,7 +175,7 @@ _start_compositor() {
     _compositor_log=$(mktemp)
     _compositor_display=$(mktemp)
     export WAYLAND_DISPLAY=olvirta-wayland
-    for attempt in 1 2 3; do
+    for _ in 1 2 3; do
         _launch_compositor "$compositor" "$scale" "$width" "$height" $xwayland
         _wait_for_output && return 0
     done
@@ -200,6 +201,7 @@ _launch_compositor() {
         # weston's X11 window manager places windows itself, moves none on
         # request and reports no frame.
         DESKTOP_FRAMES=no
+        # shellcheck disable=SC2034 # read by the tests that source this file
         DESKTOP_PLACES=no
         _pointer_by_steps=yes
         ;;

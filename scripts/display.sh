@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # SPDX-License-Identifier: MIT
 # Helpers that start a private X display and find the program's windows on it,
 # for ./run on a machine without a display and for the real-window tests.
@@ -50,8 +51,8 @@ start_display() {
 # windows. openbox now and then fails to open a display that has only just
 # come up; it is then started again.
 _start_window_manager() {
-    local attempt pid
-    for attempt in 1 2 3 4 5; do
+    local pid
+    for _ in 1 2 3 4 5; do
         openbox >/dev/null 2>&1 &
         pid=$!
         _pids+=("$pid")

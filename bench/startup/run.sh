@@ -6,7 +6,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 source "$root/scripts/display.sh"
-export XDG_RUNTIME_DIR=$(mktemp -d)
+XDG_RUNTIME_DIR=$(mktemp -d)
+export XDG_RUNTIME_DIR
 start_display 1024x768
 dir=$build/bench/startup
 "$dir/bench_startup" "$dir/olvirta_firstpaint" "$dir/minimal_firstpaint" "${2:-15}" \

@@ -23,9 +23,9 @@ printf 'This is not a bitmap but plain text, long enough for any header.' >"$fol
 start_display 1024x768
 start_accessibility_bus # as a desktop session starts it
 
-pushd "$folder" >/dev/null # the program starts in the folder of bitmaps
+pushd "$folder" >/dev/null || exit # the program starts in the folder of bitmaps
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 start_program "$program"
-popd >/dev/null
+popd >/dev/null || exit
 main=$(wait_for_window Olvirta)
 read -r cx cy _ < <(client_geometry "$main")
 xdotool windowactivate --sync "$main"

@@ -279,7 +279,7 @@ report_once() {
 }
 
 # --- The walk.
-cd "$pictures" # the program starts in the folder of pictures
+cd "$pictures" || exit # the program starts in the folder of pictures
 step "start, the focus in the file list"
 start_program "$program"
 main=$(wait_for_window Olvirta)

@@ -12,7 +12,7 @@ mkdir -p "$fixture/pics/Archive" "$fixture/pics/tools"
 touch "$fixture/pics/Logo.bmp" "$fixture/pics/open.BMP" "$fixture/pics/notes.txt"
 
 start_display 1024x768
-cd "$fixture/pics"
+cd "$fixture/pics" || exit
 start_program "$program"
 id=$(wait_for_window Olvirta)
 read -r cx cy _ _ < <(client_geometry "$id")

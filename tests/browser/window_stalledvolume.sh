@@ -80,7 +80,7 @@ end_with_alt_f4() {
 
 echo "--- started beside the stalled share, the window comes up"
 stallfs_stall
-cd "$fixture/pics"
+cd "$fixture/pics" || exit
 start_program "$program"
 id=$(wait_for_window Olvirta)
 read -r cx cy _ _ < <(client_geometry "$id")
@@ -138,10 +138,10 @@ end_with_alt_f4 "$id"
 
 echo "--- started inside the stalled share, the window comes up and the About box opens"
 stallfs_release
-cd "$STALLFS_MOUNT/pics"
+cd "$STALLFS_MOUNT/pics" || exit
 stallfs_stall
 start_program "$program"
-cd "$fixture"
+cd "$fixture" || exit
 id=$(wait_for_window Olvirta)
 read -r cx cy _ _ < <(client_geometry "$id")
 xdotool mousemove $((cx + 385)) $((cy + 110)) click 3

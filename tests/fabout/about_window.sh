@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The About dialog in a real window: opened from the main window's popup menu
 # with the keyboard, centred on the screen the first time, closed with Enter,
@@ -25,8 +26,8 @@ open_about() {
 }
 
 is_at() {
-    local gx gy gw gh
-    read -r gx gy gw gh < <(client_geometry "$1")
+    local gx gy
+    read -r gx gy _ < <(client_geometry "$1")
     [ "$gx $gy" = "$2 $3" ]
 }
 

@@ -63,34 +63,42 @@ raised 1 || fail "SpeedButton2 is not raised"
 screenshot glyph-start >/dev/null
 
 echo "--- SpeedButton1: pressed while held inside, up outside, up after the release"
-xdotool mousemove $(point 0 17 17) mousedown 1
+read -ra at < <(point 0 17 17)
+xdotool mousemove "${at[@]}" mousedown 1
 wait_until "SpeedButton1 pressed" pushed 0
 plain 0 || fail "a pressed SpeedButton1 shows the checkerboard"
-xdotool mousemove $(point 0 35 17)
+read -ra at < <(point 0 35 17)
+xdotool mousemove "${at[@]}"
 wait_until "SpeedButton1 up with the pointer just right of it" raised 0
-xdotool mousemove $(point 0 34 17)
+read -ra at < <(point 0 34 17)
+xdotool mousemove "${at[@]}"
 wait_until "SpeedButton1 pressed again" pushed 0
 xdotool mouseup 1
 wait_until "SpeedButton1 up after the release" raised 0
 
 echo "--- SpeedButton3: a click raises it, a release outside leaves it, a click lowers it"
-xdotool mousemove $(point 2 17 17) click 1
+read -ra at < <(point 2 17 17)
+xdotool mousemove "${at[@]}" click 1
 wait_until "SpeedButton3 up" raised 2
 plain 2 || fail "a raised SpeedButton3 still shows the checkerboard"
 xdotool mousedown 1
 wait_until "SpeedButton3 pressed" pushed 2
-xdotool mousemove $(point 2 17 35) mouseup 1
+read -ra at < <(point 2 17 35)
+xdotool mousemove "${at[@]}" mouseup 1
 wait_until "SpeedButton3 still up after a release below it" raised 2
-xdotool mousemove $(point 2 17 17) click 1
+read -ra at < <(point 2 17 17)
+xdotool mousemove "${at[@]}" click 1
 wait_until "SpeedButton3 held down again" checkered 2
 pushed 2 || fail "SpeedButton3 is not pushed"
 
 echo "--- SpeedButton2: a left press does nothing; a right-click opens the menu"
-xdotool mousemove $(point 1 17 17) mousedown 1
+read -ra at < <(point 1 17 17)
+xdotool mousemove "${at[@]}" mousedown 1
 raised 1 || fail "the disabled SpeedButton2 reacted to a press"
 xdotool mouseup 1
 xdotool click 3
-wait_until "the popup menu over SpeedButton2" popup_menu_at $(point 1 17 17)
+read -ra at < <(point 1 17 17)
+wait_until "the popup menu over SpeedButton2" popup_menu_at "${at[@]}"
 screenshot glyph-popup >/dev/null
 xdotool key Escape
 

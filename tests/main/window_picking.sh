@@ -14,9 +14,9 @@ convert -size 32x16 xc:lime -fill red -draw "rectangle 4,4 11,11" \
     -fill blue -draw "rectangle 20,4 27,11" -type truecolor "BMP3:$folder/glyph.bmp"
 
 start_display 1024x768
-pushd "$folder" >/dev/null # the program starts in the folder of bitmaps
+pushd "$folder" >/dev/null || exit # the program starts in the folder of bitmaps
 start_program "$program"
-popd >/dev/null
+popd >/dev/null || exit
 id=$(wait_for_window Olvirta)
 read -r cx cy _ < <(client_geometry "$id")
 

@@ -18,7 +18,7 @@ done
 ((${#names[@]} > 0)) || fail "no samples in $samples"
 
 start_display 1024x768
-cd "$samples" # the program lists the folder it is started in, and takes no arguments
+cd "$samples" || exit # the program lists the folder it is started in, and takes no arguments
 start_program "$program"
 id=$(wait_for_window Olvirta)
 wait_for_value "the main window's place" "216 230 591 308" outer_geometry "$id"

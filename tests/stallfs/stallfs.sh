@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # SPDX-License-Identifier: MIT
 # Helpers for tests that need a volume that stops answering: the stallfs
 # program mounted in a mount namespace of the test's own. No other process on

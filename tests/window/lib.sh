@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # SPDX-License-Identifier: MIT
 # Helpers for tests that drive the program in a real X11 window, as a person would.
 # Source this file; every helper waits for a condition with a timeout, never for a
@@ -58,6 +59,7 @@ wait_for_exit() {
     local pid=$1
     wait_until "process $pid to end" _process_gone "$pid"
     EXIT_CODE=0
+    # shellcheck disable=SC2034 # read by the tests that source this file
     wait "$pid" || EXIT_CODE=$?
 }
 

@@ -23,9 +23,9 @@ look() {
 # started [options...]: starts the program in the fixture folder and waits for
 # its main window, centred at its outer size; sets id.
 started() {
-    pushd "$folder" >/dev/null
+    pushd "$folder" >/dev/null || exit
     start_program "$program" "$@"
-    popd >/dev/null
+    popd >/dev/null || exit
     id=$(wait_for_window Olvirta)
     wait_for_value "outer geometry" "216 230 591 308" outer_geometry "$id"
 }

@@ -60,11 +60,11 @@ centred() {
 }
 
 launch() {
-    pushd "$folder/pictures" >/dev/null
+    pushd "$folder/pictures" >/dev/null || exit
     "$program" >/dev/null 2>>"$errors" &
     PROGRAM_PID=$!
     _pids+=("$PROGRAM_PID")
-    popd >/dev/null
+    popd >/dev/null || exit
 }
 
 # main_window_placed: starts the program and waits for its main window at its
@@ -112,8 +112,8 @@ open_menu_at() {
         # program's answer to the pointer as the X server gives it. Where that
         # place lies off every window, on the root, no click reached the
         # program; the pointer is brought back and the click given again.
-        local x y attempt
-        for attempt in 1 2 3; do
+        local x y
+        for _ in 1 2 3; do
             read -r x y < <(pointer_place)
             [ "$(pointer_window)" = "$(root_window)" ] || break
             echo "NOTE $where: the right-click at $menu_x,$menu_y reached the root window at $x,$y"

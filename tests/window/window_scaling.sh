@@ -16,9 +16,9 @@ convert -size 32x16 xc:red -fill blue -draw "rectangle 16,0 31,15" \
 
 start_display 1024x768
 xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	144"
-pushd "$folder" >/dev/null
+pushd "$folder" >/dev/null || exit
 start_program "$program"
-popd >/dev/null
+popd >/dev/null || exit
 id=$(wait_for_window Olvirta)
 
 # scaled <design pixels>: the rule's x 20 / 13, rounded.

@@ -83,11 +83,11 @@ pointer_to $((SCREEN_WIDTH - 1)) $((SCREEN_HEIGHT - 1))
 wait_until "the desktop" desktop_shown
 wait_until "the desktop to settle" settled
 empty=$(keep empty)
-pushd "$folder/start" >/dev/null
+pushd "$folder/start" >/dev/null || exit
 env -u DISPLAY "$program" >/dev/null 2>"$errors" &
 PROGRAM_PID=$!
 _pids+=("$PROGRAM_PID")
-popd >/dev/null
+popd >/dev/null || exit
 wait_until "the main window on the screen" screen_changed_from "$empty"
 wait_until "the main window drawn" settled
 window=$(changed_area "$empty" "$latest")
