@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# SPDX-License-Identifier: MIT
 # Fails when a tracked C++ file differs from what clang-format makes of it, so
 # that a newcomer's `clang-format -i` touches only their own change.
 set -euo pipefail
