@@ -8,6 +8,13 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/display.sh"
 
+# write_red_blue_strip <file>: a two-cell strip, a red 16 x 16 cell, then a blue
+# one; the bottom-left pixel, the glyph buttons' transparent colour, is white.
+write_red_blue_strip() {
+    convert -size 32x16 xc:red -fill blue -draw "rectangle 16,0 31,15" \
+        -fill white -draw "point 0,15" -type truecolor "BMP3:$1"
+}
+
 # wait_for_no_window <title>
 wait_for_no_window() {
     wait_until "window '$1' to close" _no_window "$1"

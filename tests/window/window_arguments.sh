@@ -9,8 +9,7 @@ program=$1
 
 folder=$(mktemp -d)
 trap '_cleanup; rm -rf "$folder"' EXIT
-convert -size 32x16 xc:red -fill blue -draw "rectangle 16,0 31,15" \
-    -fill white -draw "point 0,15" -type truecolor "BMP3:$folder/strip.bmp"
+write_red_blue_strip "$folder/strip.bmp"
 
 start_display 1024x768
 

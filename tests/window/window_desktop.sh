@@ -29,11 +29,8 @@ folder=$(mktemp -d)
 trap '_cleanup; rm -rf "$folder"' EXIT
 errors=$folder/stderr
 : >"$errors"
-# A two-cell strip: a red 16 x 16 cell, then a blue one. The bottom-left pixel,
-# the glyph buttons' transparent colour, is white.
 mkdir "$folder/pictures"
-convert -size 32x16 xc:red -fill blue -draw "rectangle 16,0 31,15" \
-    -fill white -draw "point 0,15" -type truecolor "BMP3:$folder/pictures/strip.bmp"
+write_red_blue_strip "$folder/pictures/strip.bmp"
 
 # A failure keeps a picture of the screen for whoever looks into it.
 fail() {

@@ -9,10 +9,7 @@ program=$1
 
 folder=$(mktemp -d)
 trap '_cleanup; rm -rf "$folder"' EXIT
-# A two-cell strip: a red 16 x 16 cell, then a blue one. The bottom-left pixel,
-# the glyph buttons' transparent colour, is white.
-convert -size 32x16 xc:red -fill blue -draw "rectangle 16,0 31,15" \
-    -fill white -draw "point 0,15" -type truecolor "BMP3:$folder/strip.bmp"
+write_red_blue_strip "$folder/strip.bmp"
 
 start_display 1024x768
 xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	144"
