@@ -53,7 +53,7 @@ for ((core = 0; core < busy; core++)); do
 done
 
 stamp=$(date +%Y%m%d-%H%M%S)
-declare -A stage_failures test_failures
+declare -A stage_failures=() test_failures=()
 logs=()
 for ((run = 1; run <= runs; run++)); do
     if ((run % 2 == 1)); then
