@@ -343,6 +343,10 @@ int readFirst(const std::string& reader, const QString& path)
 
 int main(int argc, char** argv)
 {
+    // Reading needs no screen: without a window system chosen, none is asked for.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QGuiApplication app(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], "--first") == 0) {
         return readFirst(argv[2], QString::fromLocal8Bit(argv[3]));
