@@ -260,12 +260,23 @@ about_at() {
 # close_about: Enter closes the About box. A click on the main window's empty
 # part makes it active again before anything else: weston leaves the
 # activation nowhere when a window closes, and the next click would be the
-# one that activates.
+# one that activates. On a loaded machine openbox now and then lets such a
+# click pass without activating the window; it is then given again.
 close_about() {
     press Return
     wait_for_no_window "$about_title"
-    click_at $((cx + 580)) $((cy + 200))
-    wait_until "the main window active" main_active
+    local click deadline
+    for click in 1 2 3; do
+        click_at $((cx + 580)) $((cy + 200))
+        deadline=$((SECONDS + 10))
+        until main_active; do
+            ((SECONDS < deadline)) || break
+            sleep 0.05
+        done
+        main_active && return 0
+        echo "NOTE $where: click $click on the main window did not make it active"
+    done
+    fail "the main window is not active after three clicks"
 }
 main_active() {
     [ "$(xdotool getactivewindow 2>/dev/null)" = "$main" ]
