@@ -145,6 +145,9 @@ EnteredFolder checkAndResolve(const QByteArray& path, const FolderCheck& check)
 void readEntries(const QByteArray& folder, const FolderWanted& wanted, CallProgress& progress,
                  FolderSnapshot& snapshot)
 {
+    if (!wanted.subfolders && !wanted.files) {
+        return; // only entered: the folder is not read at all
+    }
     forEachEntry(folder, progress, [&](int fd, const dirent* entry, std::string_view name) {
         // The name test first: it is cheap and rules out most files before
         // any stat.

@@ -7,7 +7,7 @@
 
 #include <QHash>
 #include <algorithm>
-#include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -109,20 +109,6 @@ bool isRamType(QByteArrayView type)
 QString labelText(const MountRecord& mount)
 {
     return QStringLiteral("%1: [%2]").arg(displayText(mount.mountPoint), mount.label.toLower());
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 QByteArray fromLibmount(const char* text)
@@ -371,8 +357,9 @@ QByteArray decodeUdevName(QByteArrayView name)
     decoded.reserve(name.size());
     for (qsizetype i = 0; i < name.size(); ++i) {
         if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' &&
-            hexDigit(name[i + 2]) >= 0 && hexDigit(name[i + 3]) >= 0) {
-            decoded.append(static_cast<char>(hexDigit(name[i + 2]) * 16 + hexDigit(name[i + 3])));
+            std::isxdigit(static_cast<unsigned char>(name[i + 2])) != 0 &&
+            std::isxdigit(static_cast<unsigned char>(name[i + 3])) != 0) {
+            decoded.append(QByteArray::fromHex(name.sliced(i + 2, 2).toByteArray()));
             i += 3;
         } else {
             decoded.append(name[i]);
